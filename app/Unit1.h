@@ -1,0 +1,13 @@
+#pragma once
+// The main window.
+#include <QMainWindow>
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+};
+
+// The one main window of the application.
+extern TForm1* Form1;

@@ -1,0 +1,7 @@
+#include "measure/KveltColors.h"
+
+namespace KveltColors {
+
+platform::ProgressEvent OnProgress;
+
+}  // namespace KveltColors

@@ -1,0 +1,7 @@
+#include "measure/KveltImage.h"
+
+namespace KveltImage {
+
+platform::ProgressEvent OnProgress;
+
+}  // namespace KveltImage

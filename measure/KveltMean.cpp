@@ -1,0 +1,7 @@
+#include "measure/KveltMean.h"
+
+namespace KveltMean {
+
+platform::ProgressEvent OnProgress;
+
+}  // namespace KveltMean

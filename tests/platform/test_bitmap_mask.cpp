@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "platform/image/Bitmap.h"
+#include "platform/image/Mask.h"
+
+using platform::Bgr;
+using platform::Bitmap;
+using platform::Mask;
+using platform::Rect;
+
+TEST(Bitmap, EmptyIsOneWhitePixel) {
+  Bitmap b;
+  EXPECT_EQ(b.Width(), 1);
+  EXPECT_EQ(b.Height(), 1);
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(b.Pixel(0, 0), platform::kWhite);
+  EXPECT_FALSE(Bitmap(2, 1).IsEmpty());
+  EXPECT_FALSE(Bitmap(1, 2).IsEmpty());
+}
+
+TEST(Bitmap, PixelsAreBlueGreenRedRowsFromTheTop) {
+  Bitmap b(3, 2, platform::kBlack);
+  b.SetPixel(2, 1, Bgr{1, 2, 3});
+  const uint8_t* row = b.ScanLine(1);
+  EXPECT_EQ(row[6], 1);
+  EXPECT_EQ(row[7], 2);
+  EXPECT_EQ(row[8], 3);
+  EXPECT_EQ(b.RowBytes(), 9u);
+}
+
+TEST(Bitmap, ResizeCentresTheOldContent) {
+  // Enlarging 3 x 2 to 8 x 7: offsets (8 - 3) div 2 = 2 and (7 - 2) div 2 = 2.
+  Bitmap b(3, 2, Bgr{9, 9, 9});
+  b.SetPixel(0, 0, Bgr{1, 1, 1});
+  b.Resize(8, 7, Bgr{200, 100, 50});
+  ASSERT_EQ(b.Width(), 8);
+  ASSERT_EQ(b.Height(), 7);
+  EXPECT_EQ(b.Pixel(2, 2), (Bgr{1, 1, 1}));
+  EXPECT_EQ(b.Pixel(4, 3), (Bgr{9, 9, 9}));
+  int filled = 0;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 8; ++x) filled += b.Pixel(x, y) == Bgr{200, 100, 50};
+  EXPECT_EQ(filled, 8 * 7 - 3 * 2);
+}
+
+TEST(Mask, OutsidePositionsAreIgnoredAndReadAsClear) {
+  Mask m(4, 3);
+  m.SetPixel(-1, 0, true);
+  m.SetPixel(4, 0, true);
+  m.SetPixel(0, 3, true);
+  EXPECT_TRUE(m.IsEmpty());
+  EXPECT_FALSE(m.GetPixel(-1, 0));
+  EXPECT_FALSE(m.GetPixel(0, 100));
+}
+
+TEST(Mask, RectangleGrowsWithSetPixelsAndResetsOnEmpty) {
+  Mask m(10, 10);
+  m.SetPixel(3, 4, true);
+  EXPECT_EQ(m.Bounds(), (Rect{3, 4, 3, 4}));
+  m.SetPixel(7, 2, true);
+  m.SetPixel(1, 8, true);
+  EXPECT_EQ(m.Bounds(), (Rect{1, 2, 7, 8}));
+  m.SetPixel(5, 5, false);  // clearing never widens
+  EXPECT_EQ(m.Bounds(), (Rect{1, 2, 7, 8}));
+  EXPECT_TRUE(m.GetPixel(7, 2));
+  m.Empty();
+  EXPECT_TRUE(m.IsEmpty());
+  EXPECT_FALSE(m.GetPixel(7, 2));
+  m.SetPixel(9, 9, true);
+  EXPECT_EQ(m.Bounds(), (Rect{9, 9, 9, 9}));
+}
+
+TEST(Mask, WriteRowSetsAndClearsAndWidens) {
+  Mask m(5, 2);
+  const uint8_t row[5] = {0, 1, 0, 7, 0};
+  m.WriteRow(1, row);
+  EXPECT_TRUE(m.GetPixel(1, 1));
+  EXPECT_TRUE(m.GetPixel(3, 1));
+  EXPECT_FALSE(m.GetPixel(2, 1));
+  EXPECT_EQ(m.Bounds(), (Rect{1, 1, 3, 1}));
+}
