@@ -31,6 +31,7 @@ void Bitmap::Allocate(int32_t width, int32_t height, Bgr fill) {
 }
 
 void Bitmap::Fill(Bgr c) {
+  if (pixels_.empty()) return;  // memset must not be handed the null data of an empty vector
   if (c.Blue == c.Green && c.Green == c.Red) {
     std::memset(pixels_.data(), c.Blue, pixels_.size());
     return;
