@@ -35,19 +35,16 @@ void Mask::SetPixel(int32_t x, int32_t y, bool value) {
 void Mask::WriteRow(int32_t y, const uint8_t* values) {
   if (y < 0 || y >= height_) return;
   uint8_t* row = bits_.data() + Index(0, y);
-  int32_t first = -1, last = -1;
-  for (int32_t x = 0; x < width_; ++x) {
-    const uint8_t v = values[x] != 0;
-    row[x] = v;
-    if (v) {
-      if (first < 0) first = x;
-      last = x;
-    }
-  }
-  if (first >= 0) {
-    Widen(first, y);
-    Widen(last, y);
-  }
+  // A branch-free copy first, then the ends of the set run from both sides:
+  // this is on the hot path of thresholding and clean-up.
+  for (int32_t x = 0; x < width_; ++x) row[x] = values[x] != 0;
+  int32_t first = 0;
+  while (first < width_ && row[first] == 0) ++first;
+  if (first == width_) return;
+  int32_t last = width_ - 1;
+  while (row[last] == 0) --last;
+  Widen(first, y);
+  Widen(last, y);
 }
 
 void Mask::Empty() {
