@@ -52,11 +52,9 @@ void TTrace::AddPoint(int32_t X, int32_t Y) {
     if (!InsideBorder(X, Y)) {
       Rejected = true;
     } else {
-      // The farthest earlier point, the highest index among equally far ones:
-      // what a test against every earlier point, highest index first, finds.
       int64_t d = 0;
       int32_t i = 0;
-      FarthestCorner(p, d, i);
+      FarthestEarlier(p, d, i);
       // A chord too long for 32 bits (only in images beyond 32,767 pixels)
       // rejects the object like an over-long chord and is not recorded.
       if (d > int64_t{MaxObjectSize} * MaxObjectSize || d > std::numeric_limits<int32_t>::max()) {
@@ -77,7 +75,7 @@ void TTrace::AddPoint(int32_t X, int32_t Y) {
   ++Count;
 }
 
-void TTrace::FarthestCorner(TPoint p, int64_t& distance, int32_t& index) const {
+void TTrace::FarthestEarlier(TPoint p, int64_t& distance, int32_t& index) const {
   distance = -1;
   index = 0;
   for (const HullCorner& c : hull_) {
@@ -96,36 +94,54 @@ void TTrace::AddToHull(TPoint p, int32_t index) {
       return;
     }
   }
-  // A point inside the hull or on its edges is never the farthest.
-  const size_t n = hull_.size();
-  if (n == 2) {
-    const TPoint a = hull_[0].At, b = hull_[1].At;
-    const bool between =
-        (int64_t{p.X} - a.X) * (int64_t{p.X} - b.X) + (int64_t{p.Y} - a.Y) * (int64_t{p.Y} - b.Y) <=
-        0;
-    if (Cross(a, b, p) == 0 && between) return;
-  } else if (n > 2) {
-    bool inside = true;
-    for (size_t k = 0; k < n && inside; ++k) {
-      inside = Cross(hull_[k].At, hull_[(k + 1) % n].At, p) >= 0;
-    }
-    if (inside) return;
+  if (hull_.size() < 3) {
+    hull_.push_back({p, index});
+    BuildHull();
+    return;
   }
-  // Rebuild from the old corners and p (monotone chain, strict corners only).
-  std::vector<HullCorner> points = hull_;
-  points.push_back(HullCorner{p, index});
-  std::sort(points.begin(), points.end(), [](const HullCorner& a, const HullCorner& b) {
+  // The edges that p lies strictly outside of form one chain around the
+  // hull; the corners inside that chain give way to p. A point that sees no
+  // edge lies inside or on the hull and is never the farthest.
+  auto sees = [this, p](size_t k) {
+    return Cross(hull_[k].At, hull_[(k + 1) % hull_.size()].At, p) < 0;
+  };
+  const size_t n = hull_.size();
+  size_t first = n;
+  for (size_t k = 0; k < n && first == n; ++k) {
+    if (sees(k) && !sees((k + n - 1) % n)) first = k;
+  }
+  if (first == n) return;
+  // Turn the list so that the chain starts at corner 0 and does not wrap.
+  std::rotate(hull_.begin(), hull_.begin() + static_cast<ptrdiff_t>(first), hull_.end());
+  size_t last = 0;
+  while (sees(last + 1)) ++last;
+  hull_.erase(hull_.begin() + 1, hull_.begin() + 1 + static_cast<ptrdiff_t>(last));
+  hull_.insert(hull_.begin() + 1, HullCorner{p, index});
+  // A neighbour of p left on a straight line through p is no corner any more.
+  size_t at = 1;
+  if (hull_.size() >= 4 && Cross(hull_.back().At, hull_[0].At, p) == 0) {
+    hull_.erase(hull_.begin());
+    at = 0;
+  }
+  if (hull_.size() >= 4 && Cross(p, hull_[at + 1].At, hull_[(at + 2) % hull_.size()].At) == 0) {
+    hull_.erase(hull_.begin() + static_cast<ptrdiff_t>(at + 1));
+  }
+}
+
+void TTrace::BuildHull() {
+  // Monotone chain over distinct places, keeping strict corners only.
+  std::sort(hull_.begin(), hull_.end(), [](const HullCorner& a, const HullCorner& b) {
     return a.At.X != b.At.X ? a.At.X < b.At.X : a.At.Y < b.At.Y;
   });
-  std::vector<HullCorner> chain(2 * points.size());
+  std::vector<HullCorner> chain(2 * hull_.size());
   size_t k = 0;
   auto push = [&](const HullCorner& c, size_t floor) {
     while (k >= floor && Cross(chain[k - 2].At, chain[k - 1].At, c.At) <= 0) --k;
     chain[k++] = c;
   };
-  for (const HullCorner& c : points) push(c, 2);
+  for (const HullCorner& c : hull_) push(c, 2);
   const size_t lower = k + 1;
-  for (size_t j = points.size() - 1; j-- > 0;) push(points[j], lower);
+  for (size_t j = hull_.size() - 1; j-- > 0;) push(hull_[j], lower);
   chain.resize(k - 1);
   hull_ = std::move(chain);
 }

@@ -117,17 +117,23 @@ class TTrace {
   bool Rejected = false;
 
  private:
-  // A corner of the convex hull of Points with the highest index of a point
-  // standing there. The inclusive squared distance is strictly convex, so the
-  // farthest earlier points from a new point always stand on hull corners.
+  // The farthest earlier point from p and its index, the highest index among
+  // equally far ones: what a test against every earlier point, highest index
+  // first, finds. Only the corners of the convex hull of the points need a
+  // test, because the inclusive squared distance is strictly convex: the
+  // farthest points always stand on corners.
+  void FarthestEarlier(TPoint p, int64_t& distance, int32_t& index) const;
+
+  // A corner of the convex hull of Points, with the highest index of a point
+  // standing there.
   struct HullCorner {
     TPoint At;
     int32_t Index;
   };
-  void FarthestCorner(TPoint p, int64_t& distance, int32_t& index) const;
   void AddToHull(TPoint p, int32_t index);
+  void BuildHull();
 
-  std::vector<HullCorner> hull_;  // strict corners in turning order
+  std::vector<HullCorner> hull_;  // strict corners, each turn to the same side
 };
 
 // Traces the objects of `Mask` in an image of `Bitmap`'s size (only its width

@@ -181,36 +181,69 @@ TEST_F(TraceTest, IsValidRoundsTheLength) {
   EXPECT_FALSE(t.IsValid());
 }
 
-TEST_F(TraceTest, LongestChordMatchesThePlainLoop) {
-  // Random point sequences with many repeats, ties, collinear runs and
-  // rejections by the border band or the length limit, compared point by
-  // point with the loop over every earlier point.
-  std::mt19937 random(12345);
-  for (int round = 0; round < 3000; ++round) {
-    const int32_t span = 4 + static_cast<int32_t>(random() % 30);
-    ImageWidth = ImageHeight = span + static_cast<int32_t>(random() % 6);
-    MaxObjectSize = round % 3 == 0 ? 100000 : 2 + static_cast<int32_t>(random() % (span + 4));
-    const bool walk = round % 2 == 0;  // neighbour steps like a contour, or jumps
-    std::uniform_int_distribution<int32_t> coordinate(0, span);
+namespace {
+
+// Feeds the same random point sequence to a TTrace and to the plain loop and
+// compares their chords after every point. Sequences walk like a contour,
+// jump anywhere, spiral outwards (extending the hull at nearly every point,
+// along lattice lines at the clamped edges), or jump within a growing box
+// (often far outside the hull, replacing many corners at once); all in a
+// small box so that repeats, ties and collinear corners are common.
+void CompareWithPlainLoop(std::mt19937& random, int rounds, int minPoints, int maxPoints,
+                          bool rejections) {
+  for (int round = 0; round < rounds; ++round) {
+    const int32_t span = 4 + static_cast<int32_t>(random() % (rejections ? 30 : 200));
+    int32_t lo = 0, hi = span;
+    if (rejections) {
+      ImageWidth = ImageHeight = span + static_cast<int32_t>(random() % 6);
+      MaxObjectSize = round % 3 == 0 ? 100000 : 2 + static_cast<int32_t>(random() % (span + 4));
+    } else {
+      ImageWidth = ImageHeight = span + 5;  // every point off the border band
+      MaxObjectSize = 100000;
+      lo = 2;
+      hi = span + 2;
+    }
+    std::uniform_int_distribution<int32_t> coordinate(lo, hi);
+    std::uniform_real_distribution<double> turn(0.02, 0.7), wobble(-1.5, 1.5);
+    const int mode = round % 4;
+    const int points = minPoints + static_cast<int>(random() % (maxPoints - minPoints + 1));
+    const double centre = (lo + hi) / 2.0;
+    double angle = 0;
     int32_t x = coordinate(random), y = coordinate(random);
     TTrace fast(x, y);
     PlainTrace plain(x, y);
-    const int points = 1 + static_cast<int>(random() % 200);
     for (int k = 0; k < points; ++k) {
-      if (walk) {
-        x = std::clamp(x + static_cast<int32_t>(random() % 3) - 1, 0, span);
-        y = std::clamp(y + static_cast<int32_t>(random() % 3) - 1, 0, span);
-      } else {
+      if (mode == 0) {
+        x = std::clamp(x + static_cast<int32_t>(random() % 3) - 1, lo, hi);
+        y = std::clamp(y + static_cast<int32_t>(random() % 3) - 1, lo, hi);
+      } else if (mode == 1) {
         x = coordinate(random);
         y = coordinate(random);
+      } else if (mode == 2) {
+        angle += turn(random);
+        const double radius = 1 + (span / 1.6) * k / points + wobble(random);
+        x = std::clamp(static_cast<int32_t>(std::lround(centre + radius * std::cos(angle))), lo,
+                       hi);
+        y = std::clamp(static_cast<int32_t>(std::lround(centre + radius * std::sin(angle))), lo,
+                       hi);
       }
       fast.AddPoint(x, y);
       plain.AddPoint(x, y);
       ExpectSameChord(fast, plain,
                       "round " + std::to_string(round) + " point " + std::to_string(k));
-      if (HasFatalFailure()) return;
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+}  // namespace
+
+TEST_F(TraceTest, LongestChordMatchesThePlainLoop) {
+  std::mt19937 random(12345);
+  // Short sequences, with rejections by the border band or the length limit.
+  CompareWithPlainLoop(random, 3000, 1, 200, true);
+  // Long ones without rejections: large hulls, replaced corners by the dozen.
+  CompareWithPlainLoop(random, 150, 513, 2000, false);
 }
 
 // --- TraceObjects -------------------------------------------------------------
