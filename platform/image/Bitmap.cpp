@@ -31,6 +31,7 @@ void Bitmap::Allocate(int32_t width, int32_t height, Bgr fill) {
 }
 
 void Bitmap::Fill(Bgr c) {
+  if (pixels_.empty()) return;  // a 0 x 0 image has no storage to hand to memset
   if (c.Blue == c.Green && c.Green == c.Red) {
     std::memset(pixels_.data(), c.Blue, pixels_.size());
     return;
