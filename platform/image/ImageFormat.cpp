@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 
 namespace platform::imagefile {
 
@@ -49,8 +50,6 @@ bool StartsWith(std::span<const uint8_t> bytes, std::string_view prefix) {
                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
-}  // namespace
-
 ImageFormat FormatFromContent(std::span<const uint8_t> bytes) {
   for (const Signature& s : kSignatures) {
     if (StartsWith(bytes, s.Bytes)) return s.Format;
@@ -68,28 +67,11 @@ ImageFormat FormatFromExtension(const std::string& path) {
   return ImageFormat::Unknown;
 }
 
+}  // namespace
+
 ImageFormat DetectImageFormat(std::span<const uint8_t> bytes, const std::string& path) {
   const ImageFormat byContent = FormatFromContent(bytes);
   return byContent != ImageFormat::Unknown ? byContent : FormatFromExtension(path);
-}
-
-std::string_view FormatName(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::Bmp:
-      return "BMP";
-    case ImageFormat::Png:
-      return "PNG";
-    case ImageFormat::Jpeg:
-      return "JPEG";
-    case ImageFormat::Jp2:
-    case ImageFormat::J2k:
-      return "JPEG 2000";
-    case ImageFormat::Tiff:
-      return "TIFF";
-    case ImageFormat::Unknown:
-      break;
-  }
-  return "";
 }
 
 }  // namespace platform::imagefile

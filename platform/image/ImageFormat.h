@@ -5,18 +5,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace platform::imagefile {
 
 enum class ImageFormat { Unknown, Bmp, Png, Jpeg, Jp2, J2k, Tiff };
 
-ImageFormat FormatFromContent(std::span<const uint8_t> bytes);
-ImageFormat FormatFromExtension(const std::string& path);
-// Content first, then extension.
+// Content first, then extension; Unknown when neither matches.
 ImageFormat DetectImageFormat(std::span<const uint8_t> bytes, const std::string& path);
-
-// The name used in messages: "BMP", "PNG", "JPEG", "JPEG 2000", "TIFF".
-std::string_view FormatName(ImageFormat format);
 
 }  // namespace platform::imagefile

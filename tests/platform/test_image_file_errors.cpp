@@ -105,6 +105,10 @@ std::vector<ErrorCase> ErrorCases() {
          b.BitCount = 1, b.ColoursUsed = 3, b.Palette = {0, 0, 0};
        }),
        "не удалось прочитать BMP"},
+      // 256 entries implied, one stored: the table would run into the pixels.
+      {"BmpPaletteOverlapsPixels", "overlap.bmp",
+       bmp([](BmpImage& b) { b.BitCount = 8, b.Palette = {0}, b.Rows.assign(2048, 0); }),
+       "не удалось прочитать BMP"},
       {"BmpRle", "rle.bmp",
        bmp([](BmpImage& b) { b.BitCount = 8, b.Compression = 1, b.Palette = {0}; }),
        "Файл %: этот вариант формата BMP не поддерживается (сжатие RLE)"},

@@ -70,8 +70,12 @@ TEST(ImageFileProgress, AnExceptionOfTheCallbackPassesThroughEveryReader) {
   for (const testimage::SampleFile& sample : testimage::WriteOneOfEach(dir, 64, 64)) {
     SCOPED_TRACE(sample.Label);
     int finished = 0;
-    const auto stop = [](int32_t percent) {
-      if (percent > 0) throw std::domain_error("stopped");
+    bool thrown = false;  // once only: the final report must not be what raises
+    const auto stop = [&](int32_t percent) {
+      if (percent > 0 && !thrown) {
+        thrown = true;
+        throw std::domain_error("stopped");
+      }
     };
     try {
       LoadImageFile(sample.Path, stop, [&] { ++finished; });
