@@ -1,0 +1,78 @@
+#include "platform/image/ImageErrors.h"
+
+#include <cerrno>
+
+namespace platform::imagefile {
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+  return "«" + path + "»";
+}
+
+ImageError OpenFailure(const std::string& path, std::string_view reason) {
+  return ImageError("Не удалось открыть файл " + Quoted(path) + ": " + std::string(reason));
+}
+
+}  // namespace
+
+ImageError CannotOpen(const std::string& path, int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+      return OpenFailure(path, "файл не найден");
+    case EACCES:
+    case EPERM:
+      return OpenFailure(path, "нет доступа");
+    case EISDIR:
+      return IsFolder(path);
+    default:
+      return OpenFailure(path, "ошибка чтения (код " + std::to_string(errorNumber) + ")");
+  }
+}
+
+ImageError IsFolder(const std::string& path) {
+  return OpenFailure(path, "это папка");
+}
+
+ImageError NotRegularFile(const std::string& path) {
+  return OpenFailure(path, "это не обычный файл");
+}
+
+ImageError EmptyFile(const std::string& path) {
+  return ImageError("Файл " + Quoted(path) + " пуст");
+}
+
+ImageError UnknownFormat(const std::string& path) {
+  return ImageError("Неизвестный формат файла " + Quoted(path) +
+                    ": ожидается BMP, PNG, JPEG, JPEG 2000 или TIFF");
+}
+
+ImageError CorruptFile(const std::string& path, std::string_view format) {
+  return ImageError("Файл " + Quoted(path) + " повреждён или обрезан: не удалось прочитать " +
+                    std::string(format));
+}
+
+ImageError UnsupportedVariant(const std::string& path, std::string_view format,
+                              std::string_view variant) {
+  return ImageError("Файл " + Quoted(path) + ": этот вариант формата " + std::string(format) +
+                    " не поддерживается (" + std::string(variant) + ")");
+}
+
+ImageError OutOfMemory(const std::string& path) {
+  return ImageError("Недостаточно памяти, чтобы загрузить файл " + Quoted(path));
+}
+
+void CheckImageSize(const std::string& path, int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) {
+    throw ImageError("Изображение в файле " + Quoted(path) + " не содержит ни одного пикселя");
+  }
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    throw ImageError("Изображение в файле " + Quoted(path) +
+                     " слишком велико: " + std::to_string(width) + " × " + std::to_string(height) +
+                     " пикселей, допустимо не более " + std::to_string(kMaxImageSide) +
+                     " по ширине и по высоте");
+  }
+}
+
+}  // namespace platform::imagefile
