@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "platform/image/ImageErrors.h"
@@ -81,9 +80,7 @@ Codec CreateCodec(bool rawCodestream) {
   opj_set_default_decoder_parameters(&parameters);
   opj_setup_decoder(codec.get(), &parameters);
   opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
-  if (opj_has_thread_support()) {
-    opj_codec_set_threads(codec.get(), static_cast<int>(std::thread::hardware_concurrency()));
-  }
+  // Decoding stays on the calling thread, like all the system's work.
   return codec;
 }
 
