@@ -24,13 +24,15 @@ class TPaintCounter : public QObject {
   }
 };
 
-// Whether a call pumps the event queue: an event posted before it is handled by the time it
-// returns.
+// Whether `call` pumps the event queue: an event posted before it has been
+// handled by the time it returns. (The receiver takes an unhandled event
+// with it when it goes.)
 template <class Call>
-bool Pumps(QObject* context, Call call) {
+bool Pumps(Call call) {
   bool handled = false;
+  QObject receiver;
   QMetaObject::invokeMethod(
-      context, [&handled] { handled = true; }, Qt::QueuedConnection);
+      &receiver, [&handled] { handled = true; }, Qt::QueuedConnection);
   call();
   return handled;
 }
@@ -77,22 +79,21 @@ TEST(LoaderProgress, RepaintsOnlyWhenTheValueChanges) {
 
 TEST(LoaderProgress, PumpsTheEventQueueEvenForAnUnchangedValue) {
   TForm1 form;
-  EXPECT_TRUE(Pumps(&form, [&] { form.LoaderProgress(30); }));
-  EXPECT_TRUE(Pumps(&form, [&] { form.LoaderProgress(30); }));
+  EXPECT_TRUE(Pumps([&] { form.LoaderProgress(30); }));
+  EXPECT_TRUE(Pumps([&] { form.LoaderProgress(30); }));
 }
 
 TEST(LoaderFinishWork, SetsTheBarToZeroWithoutPumping) {
   TForm1 form;
   form.LoaderProgress(70);
-  EXPECT_FALSE(Pumps(&form, [&] { form.LoaderFinishWork(); }));
+  EXPECT_FALSE(Pumps([&] { form.LoaderFinishWork(); }));
   EXPECT_EQ(form.ProgressBar1->value(), 0);
-  QCoreApplication::processEvents();
 }
 
 TEST(ShowStatus, ShowsTheTextInTheWindowAndPumps) {
   TForm1 form;
   const QString text = QStringLiteral("Открытие изображения /tmp/a.png");
-  EXPECT_TRUE(Pumps(&form, [&] { ShowStatus(text); }));
+  EXPECT_TRUE(Pumps([&] { ShowStatus(text); }));
   EXPECT_EQ(form.StatusBar1Panel1->Text(), text);
   ShowStatus(QString());
   EXPECT_TRUE(form.StatusBar1Panel1->Text().isEmpty());
@@ -100,6 +101,5 @@ TEST(ShowStatus, ShowsTheTextInTheWindowAndPumps) {
 
 TEST(ShowStatus, DoesNothingButPumpWithoutAWindow) {
   ASSERT_EQ(Form1, nullptr);
-  QObject context;
-  EXPECT_TRUE(Pumps(&context, [] { ShowStatus(QStringLiteral("Фильтрация изображения...")); }));
+  EXPECT_TRUE(Pumps([] { ShowStatus(QStringLiteral("Фильтрация изображения...")); }));
 }
