@@ -1,13 +1,100 @@
 #pragma once
-// The main window.
+// The main window TForm1 and the routines around it. Three tab sheets, one
+// per sample of a specimen, each with its toolbar (the sheet's own open
+// button, then the save button, the specimen number, the supplier and the
+// date, which are one set shared by the three toolbars), its result grid and
+// its thumbnail view; a status bar with the progress bar and the status
+// text; the invisible working view Image1.
+//
+// The components are public fields named as the rest of the program knows
+// them; they belong to the window (Qt parent ownership) and live as long as
+// it does. The constructor builds the layout, then runs FormCreate. The
+// window it made last is Form1 until it is destroyed.
+//
+// A running batch marks the window busy (SetBusy): a close asked for then is
+// put off until the batch has ended, so nothing the batch uses is destroyed
+// under it.
 #include <QMainWindow>
+#include <QString>
+#include <cstdint>
+
+#include "app/WorkView.h"
+
+class QAction;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class TBarDateCombo;
+class TBarEditItem;
+class TBarSpinEdit;
+class TResultGrid;
+class TStatusTextPanel;
+class TTaskbarProgress;
+class TThumbnailView;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The creation handler: binds the progress events of KveltMean, KveltImage,
+  // KveltColors and KveltTrace2 to LoaderProgress.
+  void FormCreate();
+  // Sets the progress bar to `per` clamped to 0..100 (an unchanged position
+  // is not redrawn), then processes every pending event. Safe for any value.
+  void LoaderProgress(int32_t per);
+  // Sets the progress bar to 0.
+  void LoaderFinishWork();
+
+  bool Busy() const { return busy_; }
+  // Marks a batch as running or ended. Ending it carries out a close asked
+  // for meanwhile, once control is back in the event loop.
+  void SetBusy(bool busy);
+
+  QTabWidget* const cxPageControl1;
+  QWidget* const cxTabSheet1;
+  QWidget* const cxTabSheet2;
+  QWidget* const cxTabSheet3;
+  QToolBar* const dxBarManager1Bar2;  // toolbar of sheet 1
+  QToolBar* const dxBarManager1Bar3;  // toolbar of sheet 2
+  QToolBar* const dxBarManager1Bar4;  // toolbar of sheet 3
+  QAction* const BtnOpen;
+  QAction* const BtnOpen2;
+  QAction* const BtnOpen3;
+  QAction* const BtnSave;
+  TBarSpinEdit* const BtnNum;
+  TBarEditItem* const BtnPost;
+  TBarDateCombo* const BtnDate;
+  TResultGrid* const Grid1;
+  TResultGrid* const Grid2;
+  TResultGrid* const Grid3;
+  TThumbnailView* const Thumbs;
+  TThumbnailView* const Thumbs2;
+  TThumbnailView* const Thumbs3;
+  QStatusBar* const StatusBar1;
+  QProgressBar* const ProgressBar1;
+  TStatusTextPanel* const StatusBar1Panel1;  // the status text
+  TTaskbarProgress* const dxTaskbarProgress1;
+  TWorkView Image1;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildSheet(QWidget* sheet, QToolBar* toolbar, QAction* openButton, TResultGrid* grid,
+                  TThumbnailView* view);
+  void BuildStatusBar();
+
+  bool busy_ = false;
+  bool closePending_ = false;
 };
 
-// The one main window of the application.
+// Shows `StatusText` in the status bar of Form1 (an empty text clears it),
+// then processes every pending event.
+void ShowStatus(const QString& StatusText);
+
+// The application's main window.
 extern TForm1* Form1;

@@ -1,16 +1,12 @@
-#include <QApplication>
-
-#include "app/AppTitle.h"
+// Program entry: the application object with its title, the main window
+// Form1, the event loop until the window closes. The library's globals
+// (Traces among them) are released by their own destructors at exit.
+#include "app/Application.h"
 #include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(kAppTitle);
-  QApplication::setApplicationDisplayName(kAppTitle);
+  TApplication application(argc, argv);
   TForm1 window;
-  Form1 = &window;
   window.show();
-  const int result = QApplication::exec();
-  Form1 = nullptr;
-  return result;
+  return TApplication::exec();
 }

@@ -1,12 +1,12 @@
-// Test entry for the application: the real window needs a QApplication,
-// which runs on Qt's offscreen platform so no display is needed.
+// Test entry for the application: the real window needs the application
+// object, which runs on Qt's offscreen platform so no display is needed.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication application(argc, argv);
+  TApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }

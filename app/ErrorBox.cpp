@@ -1,0 +1,30 @@
+#include "app/ErrorBox.h"
+
+#include <QDebug>
+
+#include "app/Dialogs.h"
+
+QString MessageWithFullStop(const QString& message) {
+  if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
+  return message;
+}
+
+void ShowErrorBox(const QString& message) {
+  Dialogs().ShowError(MessageWithFullStop(message));
+}
+
+void ShowCurrentException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      ShowErrorBox(QString::fromUtf8(error.what()));
+    } catch (...) {
+      ShowErrorBox(QStringLiteral("Unknown error"));
+    }
+  } catch (...) {
+    // The box itself failed (memory exhausted): there is nobody left to tell
+    // but the log of the session.
+    qCritical("An error could not be shown");
+  }
+}

@@ -1,0 +1,54 @@
+#include "app/WorkView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+TWorkView::TWorkView() {
+  selection_.Allocate(image_.Width(), image_.Height());
+}
+
+void TWorkView::SetImage(platform::Bitmap image) {
+  image_ = std::move(image);
+  selection_.Allocate(image_.Width(), image_.Height());
+}
+
+platform::Mask& TWorkView::Selection() {
+  // The image may have been replaced through Image(): bring the mask to its size.
+  if (selection_.Width() != image_.Width() || selection_.Height() != image_.Height()) {
+    selection_.Allocate(image_.Width(), image_.Height());
+  }
+  return selection_;
+}
+
+void TWorkView::Empty() {
+  image_.Clear(platform::kWhite);
+  selection_.Allocate(image_.Width(), image_.Height());
+}
+
+void TWorkView::RemoveSelection() {
+  Selection().Empty();
+}
+
+void TWorkView::CopySelectedPixels(platform::Bitmap& destination) const {
+  if (selection_.IsEmpty()) return;
+  const platform::Rect box = selection_.Bounds();
+  // Rows and columns present in the mask, the image and the destination alike.
+  const int32_t top = std::max(box.Top, 0);
+  const int32_t left = std::max(box.Left, 0);
+  const int32_t bottom = std::min({box.Bottom, selection_.Height() - 1, image_.Height() - 1,
+                                   box.Top + destination.Height() - 1});
+  const int32_t right = std::min(
+      {box.Right, selection_.Width() - 1, image_.Width() - 1, box.Left + destination.Width() - 1});
+  for (int32_t y = top; y <= bottom; ++y) {
+    const uint8_t* selected = selection_.ScanLine(y);
+    const uint8_t* source = image_.ScanLine(y);
+    uint8_t* target = destination.ScanLine(y - box.Top);
+    for (int32_t x = left; x <= right; ++x) {
+      if (selected[x] != 0) {
+        std::memcpy(target + static_cast<size_t>(x - box.Left) * 3,
+                    source + static_cast<size_t>(x) * 3, 3);
+      }
+    }
+  }
+}

@@ -1,0 +1,67 @@
+// The working view: its empty state, the mask kept at the image's size, and
+// the copy of the selected pixels.
+#include <gtest/gtest.h>
+
+#include "app/WorkView.h"
+
+TEST(WorkView, EmptiesToOneWhitePixelAndKeepsTheMaskAtTheImagesSize) {
+  TWorkView view;
+  EXPECT_TRUE(view.IsEmpty());
+  view.SetImage(platform::Bitmap(6, 4, platform::kBlack));
+  EXPECT_FALSE(view.IsEmpty());
+  EXPECT_EQ(view.Selection().Width(), 6);
+  EXPECT_EQ(view.Selection().Height(), 4);
+
+  view.Selection().SetPixel(2, 3, true);
+  view.RemoveSelection();
+  EXPECT_TRUE(view.Selection().IsEmpty());
+  EXPECT_FALSE(view.Selection().GetPixel(2, 3));
+
+  // An image replaced in place gets a mask of its size when the mask is next used.
+  view.Image() = platform::Bitmap(9, 2);
+  EXPECT_EQ(view.Selection().Width(), 9);
+  EXPECT_EQ(view.Selection().Height(), 2);
+  EXPECT_FALSE(view.IsEmpty());  // 9 x 2 is not empty
+
+  view.Selection().SetPixel(0, 0, true);
+  view.Empty();
+  EXPECT_TRUE(view.IsEmpty());
+  EXPECT_EQ(view.Image(), platform::Bitmap(1, 1, platform::kWhite));
+  EXPECT_EQ(view.Selection().Width(), 1);
+  EXPECT_TRUE(view.Selection().IsEmpty());
+}
+
+TEST(WorkView, CopiesTheSelectedPixelsRelativeToTheSelectionsBox) {
+  TWorkView view;
+  platform::Bitmap image(6, 5);
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 6; ++x) {
+      image.SetPixel(x, y, platform::Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 99});
+    }
+  }
+  view.SetImage(image);
+  // A box from (2, 1) to (4, 3) with its middle pixel left out.
+  const platform::Point selected[] = {{2, 1}, {4, 1}, {3, 2}, {2, 3}, {4, 3}};
+  for (const platform::Point& p : selected) view.Selection().SetPixel(p.X, p.Y, true);
+
+  const platform::Bgr untouched{7, 7, 7};
+  platform::Bitmap crop(3, 3, untouched);
+  view.CopySelectedPixels(crop);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 3; ++x) {
+      const bool copied = view.Selection().GetPixel(x + 2, y + 1);
+      EXPECT_EQ(crop.Pixel(x, y), copied ? image.Pixel(x + 2, y + 1) : untouched) << x << "," << y;
+    }
+  }
+
+  // A destination smaller than the box takes what fits and nothing beyond.
+  platform::Bitmap small(1, 1, untouched);
+  view.CopySelectedPixels(small);
+  EXPECT_EQ(small.Pixel(0, 0), image.Pixel(2, 1));
+
+  // Without a selection nothing is copied.
+  view.RemoveSelection();
+  platform::Bitmap none(3, 3, untouched);
+  view.CopySelectedPixels(none);
+  EXPECT_EQ(none, platform::Bitmap(3, 3, untouched));
+}
