@@ -1,7 +1,113 @@
 #include "measure/KveltColors.h"
 
+#include <iterator>
+
+#include "platform/RowProgress.h"
+#include "platform/image/ColorQuantizer.h"
+
 namespace KveltColors {
 
 platform::ProgressEvent OnProgress;
+
+namespace {
+
+constexpr uint32_t kBucketMask = 8191;
+
+constexpr int32_t Rgb(int r, int g, int b) {
+  return r | (g << 8) | (b << 16);
+}
+
+// There is no system palette to ask, so system colours come from this fixed
+// light scheme, by index: scroll bar, desktop, active and inactive caption,
+// menu, window, window frame, menu text, window text, caption text, active
+// and inactive border, application workspace, highlight and its text, button
+// face, shadow, grey text, button text, inactive caption text, button
+// highlight, dark shadow, light, tooltip text and background, (unused), hot
+// light, the two caption gradients, menu highlight and menu bar. Any other
+// index is black.
+constexpr int32_t kSystemColors[] = {
+    Rgb(200, 200, 200), Rgb(0, 0, 0),       Rgb(153, 180, 209), Rgb(191, 205, 219),
+    Rgb(240, 240, 240), Rgb(255, 255, 255), Rgb(100, 100, 100), Rgb(0, 0, 0),
+    Rgb(0, 0, 0),       Rgb(0, 0, 0),       Rgb(180, 180, 180), Rgb(244, 247, 252),
+    Rgb(171, 171, 171), Rgb(0, 120, 215),   Rgb(255, 255, 255), Rgb(240, 240, 240),
+    Rgb(160, 160, 160), Rgb(109, 109, 109), Rgb(0, 0, 0),       Rgb(0, 0, 0),
+    Rgb(255, 255, 255), Rgb(105, 105, 105), Rgb(227, 227, 227), Rgb(0, 0, 0),
+    Rgb(255, 255, 225), Rgb(0, 0, 0),       Rgb(0, 102, 204),   Rgb(185, 209, 234),
+    Rgb(215, 228, 242), Rgb(0, 120, 215),   Rgb(240, 240, 240)};
+
+int32_t GetSysColor(int32_t index) {
+  return index < static_cast<int32_t>(std::size(kSystemColors)) ? kSystemColors[index] : 0;
+}
+
+}  // namespace
+
+void TKvBackgroundCalculator::Find(uint32_t key) {
+  uint32_t& count = Counts.At(key);
+  if (count == 0) Colors.push_back(key);
+  LastKey = key;
+  LastCount = &count;
+}
+
+std::pair<uint32_t, uint32_t> TKvBackgroundCalculator::Winner() const {
+  // Colors is in order of first occurrence, so within a bucket the earlier
+  // colour keeps a tie; a colour of a lower bucket wins it.
+  uint32_t bestKey = 0, best = 0;
+  for (const uint32_t key : Colors) {
+    const uint32_t c = Counts.Get(key);
+    if (c > best || (c == best && (key & kBucketMask) < (bestKey & kBucketMask))) {
+      best = c;
+      bestKey = key;
+    }
+  }
+  return {bestKey, best};
+}
+
+uint32_t TKvBackgroundCalculator::MostFrequentColor() const {
+  return Winner().first;
+}
+
+double TKvBackgroundCalculator::DominantPercent(uint32_t Total,
+                                                std::array<uint8_t, 3>& ColorBytes) const {
+  const auto [key, best] = Winner();
+  const platform::Bgr c = platform::KeyToBgr(key);
+  ColorBytes = {c.Blue, c.Green, c.Red};
+  if (Total == 0) return 0.0;
+  return static_cast<double>(static_cast<long double>(best) / Total * 100.0L);
+}
+
+uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap) {
+  TKvBackgroundCalculator calculator;
+  const platform::RowProgress progress(Bitmap.Height());
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    const uint8_t* p = Bitmap.ScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x, p += 3) calculator.AddPixel(p);
+    progress.Report(OnProgress, y);
+  }
+  return calculator.MostFrequentColor();
+}
+
+double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
+                        int32_t NColors) {
+  TKvBackgroundCalculator calculator;
+  const platform::ColorQuantizer quantizer(Bitmap, NColors);
+  const platform::RowProgress progress(Bitmap.Height());
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    const uint8_t* p = Bitmap.ScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x, p += 3) {
+      const platform::Bgr entry = quantizer.Map(p);
+      const uint8_t scratch[3] = {entry.Blue, entry.Green, entry.Red};
+      calculator.AddPixel(scratch);
+    }
+    progress.Report(OnProgress, y);
+  }
+  const uint64_t total = static_cast<uint64_t>(Bitmap.Width()) * Bitmap.Height();
+  return calculator.DominantPercent(static_cast<uint32_t>(total), ColorBytes);
+}
+
+void ColorToBytes(int32_t Color, std::array<uint8_t, 3>& ColorBytes) {
+  if (Color < 0) Color = GetSysColor(Color & 255);
+  ColorBytes = {static_cast<uint8_t>(Color >> 16), static_cast<uint8_t>(Color >> 8),
+                static_cast<uint8_t>(Color)};
+}
 
 }  // namespace KveltColors

@@ -1,10 +1,73 @@
 #pragma once
-// Colour statistics: the most frequent exact colour and the dominant palette colour of an image.
+// Colour statistics of a 24-bit bitmap (bytes blue, green, red):
+// - GetBackgroundColor: the colour key (red x 65536 + green x 256 + blue) of
+//   the most frequent exact colour;
+// - GetDominantColor: the most frequent colour once the image is reduced to a
+//   palette of NColors colours, and the share of the pixels it covers;
+// - ColorToBytes: the pixel bytes of a platform colour value (red in bits
+//   0-7, blue in bits 16-23; a negative value names a system colour).
+// Ties between equally frequent colours go to the colour whose bucket (key
+// and 8191) is lower, and within a bucket to the colour counted first. Both
+// counting routines report progress after every row through OnProgress.
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "platform/Progress.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/ColorTable.h"
 
 namespace KveltColors {
 
 // Called once per image row as the unit's long loops advance.
 extern platform::ProgressEvent OnProgress;
+
+// Counts pixels by colour and finds the most frequent one.
+class TKvBackgroundCalculator {
+ public:
+  TKvBackgroundCalculator() = default;
+
+  // Counts one occurrence of the colour of the three bytes at `Pixel`.
+  void AddPixel(const uint8_t* Pixel) {
+    const uint32_t key = platform::ColorKey(Pixel);
+    if (LastCount == nullptr || key != LastKey) Find(key);
+    ++*LastCount;
+  }
+
+  // The key of the largest count; 0 when nothing has been counted.
+  uint32_t MostFrequentColor() const;
+  // The largest count as a percentage of Total (division, then product, in
+  // extended precision), and the bytes of its colour. Nothing counted, or a
+  // Total of 0, gives 0 and the bytes 0, 0, 0.
+  double DominantPercent(uint32_t Total, std::array<uint8_t, 3>& ColorBytes) const;
+
+ private:
+  // Points LastKey and LastCount at `key`, first listing it if it is new.
+  void Find(uint32_t key);
+  // The winning key and its count, or count 0 when nothing has been counted.
+  std::pair<uint32_t, uint32_t> Winner() const;
+
+  // Distinct keys in the order in which they first occurred.
+  std::vector<uint32_t> Colors;
+  // The count of every key, looked up directly by key.
+  platform::ColorTable Counts;
+  // The key counted last and its count: runs of one colour skip the look-up.
+  uint32_t LastKey = 0;
+  uint32_t* LastCount = nullptr;
+};
+
+// The key of the most frequent exact colour; 0 for a bitmap without pixels.
+uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap);
+
+// The share in percent of all pixels covered by the dominant palette colour;
+// ColorBytes receives that colour in pixel byte order. NColors below 1 is
+// taken as 1. A bitmap without pixels gives 0 and the bytes 0, 0, 0.
+double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
+                        int32_t NColors);
+
+// Byte 2 := bits 0-7, byte 1 := bits 8-15, byte 0 := bits 16-23 of Color,
+// after a negative Color is replaced by system colour (Color and 255).
+void ColorToBytes(int32_t Color, std::array<uint8_t, 3>& ColorBytes);
 
 }  // namespace KveltColors

@@ -1,0 +1,301 @@
+#include "platform/image/ColorQuantizer.h"
+
+#include <algorithm>
+#include <limits>
+#include <queue>
+
+namespace platform {
+
+namespace {
+
+uint8_t Channel(uint32_t key, int channel) {
+  return static_cast<uint8_t>(key >> (8 * channel));
+}
+
+bool IsGrey(uint32_t key) {
+  return Channel(key, 0) == Channel(key, 1) && Channel(key, 1) == Channel(key, 2);
+}
+
+int32_t SquaredDistance(Bgr a, Bgr b) {
+  const int db = a.Blue - b.Blue, dg = a.Green - b.Green, dr = a.Red - b.Red;
+  return db * db + dg * dg + dr * dr;
+}
+
+// ---- Median cut -------------------------------------------------------------
+
+// A colour, or a cell of colours sharing their high bits, with its pixel
+// count and channel sums. `coord` is each channel shifted right by the cell
+// bits.
+struct Item {
+  uint8_t coord[3] = {};
+  uint64_t weight = 0;
+  uint64_t sum[3] = {};
+};
+
+// Up to this many distinct colours the median cut works on the colours
+// themselves; beyond, on cells of 4 x 4 x 4 levels (2^18 cells at most).
+constexpr size_t kMaxExactItems = size_t{1} << 18;
+constexpr int kCellShift = 2;
+
+std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
+  std::vector<Item> items;
+  const bool exact = distinct <= kMaxExactItems;
+  const int shift = exact ? 0 : kCellShift;
+  if (!exact) items.resize(kMaxExactItems);
+  counts.ForEach([&](uint32_t key, uint32_t count) {
+    const uint8_t v[3] = {Channel(key, 0), Channel(key, 1), Channel(key, 2)};
+    if (exact) items.emplace_back();
+    Item& item = exact ? items.back()
+                       : items[(v[2] >> shift) << 12 | (v[1] >> shift) << 6 | (v[0] >> shift)];
+    item.weight += count;
+    for (int c = 0; c < 3; ++c) {
+      item.coord[c] = static_cast<uint8_t>(v[c] >> shift);
+      item.sum[c] += uint64_t{count} * v[c];
+    }
+  });
+  if (!exact) std::erase_if(items, [](const Item& i) { return i.weight == 0; });
+  return items;
+}
+
+// A box of the colour space: a range of the item list with its statistics.
+struct Box {
+  size_t begin = 0, end = 0;
+  uint64_t weight = 0;
+  uint64_t sum[3] = {};
+  uint8_t lo[3] = {255, 255, 255}, hi[3] = {};
+  long double error = 0;  // the squared error that splitting items apart can remove
+  int axis = 0;           // the channel of the largest error among those not flat
+
+  bool Splittable() const { return end - begin >= 2; }
+  Bgr Mean() const {
+    uint8_t m[3];
+    for (int c = 0; c < 3; ++c) m[c] = static_cast<uint8_t>((sum[c] + weight / 2) / weight);
+    return Bgr{m[0], m[1], m[2]};
+  }
+};
+
+Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
+  Box box;
+  box.begin = begin;
+  box.end = end;
+  long double squares[3] = {};
+  for (size_t i = begin; i < end; ++i) {
+    const Item& item = items[i];
+    box.weight += item.weight;
+    for (int c = 0; c < 3; ++c) {
+      const long double s = static_cast<long double>(item.sum[c]);
+      box.sum[c] += item.sum[c];
+      squares[c] += s * s / item.weight;
+      box.lo[c] = std::min(box.lo[c], item.coord[c]);
+      box.hi[c] = std::max(box.hi[c], item.coord[c]);
+    }
+  }
+  long double axisError = -std::numeric_limits<long double>::infinity();
+  for (int c = 2; c >= 0; --c) {  // red, green, blue: the first wins a tie
+    const long double s = static_cast<long double>(box.sum[c]);
+    const long double e = squares[c] - s * s / box.weight;
+    box.error += e;
+    if (box.lo[c] < box.hi[c] && e > axisError) {
+      axisError = e;
+      box.axis = c;
+    }
+  }
+  return box;
+}
+
+// Splits a box of at least two items at the weighted median of its axis;
+// both halves keep at least one item.
+std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+  const int a = box.axis;
+  std::array<uint64_t, 256> weights{};
+  for (size_t i = box.begin; i < box.end; ++i) weights[items[i].coord[a]] += items[i].weight;
+  int median = box.lo[a];
+  for (uint64_t below = 0; median < box.hi[a]; ++median) {
+    below += weights[median];
+    if (2 * below >= box.weight) break;
+  }
+  if (median >= box.hi[a]) {
+    median = box.hi[a] - 1;
+    while (weights[median] == 0) --median;
+  }
+  const auto first = items.begin() + static_cast<std::ptrdiff_t>(box.begin);
+  const auto last = items.begin() + static_cast<std::ptrdiff_t>(box.end);
+  const auto mid =
+      std::partition(first, last, [&](const Item& item) { return item.coord[a] <= median; });
+  const size_t split = static_cast<size_t>(mid - items.begin());
+  return {MakeBox(items, box.begin, split), MakeBox(items, split, box.end)};
+}
+
+// Splits, up to n - 1 times, the box with the largest error (the older one on
+// a tie); the entries are the rounded weighted means of the final boxes.
+std::vector<Bgr> MedianCut(std::vector<Item>& items, int32_t n) {
+  std::vector<Box> boxes{MakeBox(items, 0, items.size())};
+  std::vector<bool> split{false};
+  const auto lessUrgent = [&boxes](size_t a, size_t b) {
+    if (boxes[a].error != boxes[b].error) return boxes[a].error < boxes[b].error;
+    return a > b;
+  };
+  std::priority_queue<size_t, std::vector<size_t>, decltype(lessUrgent)> queue(lessUrgent);
+  if (boxes[0].Splittable()) queue.push(0);
+  for (int32_t leaves = 1; leaves < n && !queue.empty(); ++leaves) {
+    const size_t i = queue.top();
+    queue.pop();
+    auto halves = SplitBox(items, boxes[i]);
+    split[i] = true;
+    for (Box* half : {&halves.first, &halves.second}) {
+      boxes.push_back(*half);
+      split.push_back(false);
+      if (half->Splittable()) queue.push(boxes.size() - 1);
+    }
+  }
+  std::vector<Bgr> palette;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (!split[i]) palette.push_back(boxes[i].Mean());
+  return palette;
+}
+
+// ---- Nearest entries ----------------------------------------------------------
+
+// Finds the nearest entry of a colour (the lower index on a tie) by cells of
+// 8 x 8 x 8 levels. Each cell's candidates are found once: the entries whose
+// least distance to the cell is not above the smallest greatest distance of
+// any entry, sorted by that least distance, so a search stops at the first
+// candidate that cannot come nearer than the best found.
+class NearestFinder {
+ public:
+  explicit NearestFinder(const std::vector<Bgr>& palette)
+      : palette_(palette), start_(kCellCount + 1, kUnknown), end_(kCellCount, 0) {}
+
+  int32_t operator()(uint32_t key) {
+    const int cell =
+        static_cast<int>(((key >> 19) & 31) << 10 | ((key >> 11) & 31) << 5 | ((key >> 3) & 31));
+    if (start_[cell] == kUnknown) FindCandidates(cell);
+    const Bgr color = KeyToBgr(key);
+    int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
+    for (uint32_t k = start_[cell]; k < end_[cell]; ++k) {
+      const Candidate& c = pool_[k];
+      if (c.least > bestD) break;
+      const int32_t d = SquaredDistance(color, palette_[static_cast<size_t>(c.index)]);
+      if (d < bestD || (d == bestD && c.index < best)) {
+        bestD = d;
+        best = c.index;
+      }
+    }
+    return best;
+  }
+
+ private:
+  struct Candidate {
+    int32_t least;
+    int32_t index;
+  };
+  static constexpr int kCellCount = 1 << 15;
+  static constexpr uint32_t kUnknown = std::numeric_limits<uint32_t>::max();
+
+  void FindCandidates(int cell) {
+    const int lo[3] = {(cell & 31) << 3, ((cell >> 5) & 31) << 3, ((cell >> 10) & 31) << 3};
+    const size_t first = pool_.size();
+    int32_t bound = std::numeric_limits<int32_t>::max();
+    for (size_t i = 0; i < palette_.size(); ++i) {
+      const int e[3] = {palette_[i].Blue, palette_[i].Green, palette_[i].Red};
+      int32_t least = 0, most = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int hi = lo[c] + 7;
+        const int outside = e[c] < lo[c] ? lo[c] - e[c] : (e[c] > hi ? e[c] - hi : 0);
+        const int far = std::max(e[c] - lo[c], hi - e[c]);
+        least += outside * outside;
+        most += far * far;
+      }
+      bound = std::min(bound, most);
+      pool_.push_back(Candidate{least, static_cast<int32_t>(i)});
+    }
+    const auto begin = pool_.begin() + static_cast<std::ptrdiff_t>(first);
+    pool_.erase(
+        std::remove_if(begin, pool_.end(), [&](const Candidate& c) { return c.least > bound; }),
+        pool_.end());
+    std::sort(begin, pool_.end(), [](const Candidate& a, const Candidate& b) {
+      return a.least != b.least ? a.least < b.least : a.index < b.index;
+    });
+    start_[cell] = static_cast<uint32_t>(first);
+    end_[cell] = static_cast<uint32_t>(pool_.size());
+  }
+
+  const std::vector<Bgr>& palette_;
+  std::vector<uint32_t> start_, end_;
+  std::vector<Candidate> pool_;
+};
+
+}  // namespace
+
+ColorQuantizer::ColorQuantizer(const Bitmap& image, int32_t nColors)
+    : nColors_(std::max<int32_t>(nColors, 1)) {
+  // index_ holds the count of every colour until the palette is built; the
+  // first nColors + 1 distinct colours are kept in order of first occurrence.
+  std::vector<uint32_t> first;
+  size_t distinct = 0;
+  bool grey = true;
+  for (int32_t y = 0; y < image.Height(); ++y) {
+    const uint8_t* p = image.ScanLine(y);
+    for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
+      const uint32_t key = ColorKey(p);
+      if (index_.At(key)++ != 0) continue;
+      ++distinct;
+      grey = grey && IsGrey(key);
+      if (first.size() <= static_cast<size_t>(nColors_)) first.push_back(key);
+    }
+  }
+  grey_ = grey;
+  if (grey_) {
+    BuildGrey();
+  } else if (distinct <= static_cast<size_t>(nColors_)) {
+    BuildExact(first);
+  } else {
+    BuildMedianCut(distinct);
+  }
+}
+
+void ColorQuantizer::BuildGrey() {
+  index_ = ColorTable();
+  for (int v = 0; v < 256; ++v) {
+    levelIndex_[v] = static_cast<int32_t>(static_cast<int64_t>(v) * nColors_ / 256);
+    levelEntry_[v] = Entry(levelIndex_[v]);
+  }
+}
+
+void ColorQuantizer::BuildExact(const std::vector<uint32_t>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    palette_.push_back(KeyToBgr(keys[i]));
+    index_.At(keys[i]) = static_cast<uint32_t>(i) + 1;
+  }
+}
+
+void ColorQuantizer::BuildMedianCut(size_t distinct) {
+  {
+    std::vector<Item> items = CollectItems(index_, distinct);
+    palette_ = MedianCut(items, nColors_);
+  }
+  NearestFinder nearest(palette_);
+  index_.ForEach(
+      [&](uint32_t key, uint32_t& value) { value = static_cast<uint32_t>(nearest(key)) + 1; });
+}
+
+Bgr ColorQuantizer::Entry(int32_t index) const {
+  if (index < 0 || index >= EntryCount()) return kBlack;
+  if (!grey_) return palette_[static_cast<size_t>(index)];
+  const auto level = static_cast<uint8_t>(static_cast<int32_t>(256.0L / nColors_ * index));
+  return Bgr{level, level, level};
+}
+
+int32_t ColorQuantizer::Nearest(Bgr color) const {
+  int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
+  for (size_t i = 0; i < palette_.size(); ++i) {
+    const int32_t d = SquaredDistance(color, palette_[i]);
+    if (d < bestD) {
+      bestD = d;
+      best = static_cast<int32_t>(i);
+    }
+  }
+  return best;
+}
+
+}  // namespace platform

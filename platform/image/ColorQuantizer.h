@@ -1,0 +1,64 @@
+#pragma once
+// Reduces the colours of a 24-bit image to a palette of at most nColors
+// entries and gives every colour the index of one entry. Deterministic:
+// - an image whose pixels are all grey (three equal bytes) gets nColors
+//   entries, entry q holding Trunc(256 / nColors x q) (extended precision) in
+//   all three bytes, and level v maps to entry v x nColors div 256;
+// - any other image with at most nColors distinct colours gets exactly those
+//   colours, in the order in which they first occur, each mapped to its own;
+// - any other image gets a median-cut palette of at most nColors entries
+//   (the box of colours with the largest squared error is split at the
+//   weighted median of its channel of largest error; beyond 2^18 distinct
+//   colours the boxes hold cells of 4 x 4 x 4 levels; each entry is the
+//   rounded weighted mean of its box) and every colour maps to its nearest
+//   entry (squared distance; the lower index wins a tie).
+// Mapping is a table look-up by colour, never a palette search per pixel. A
+// colour that is not in the image maps to its nearest entry (in a grey
+// palette: the entry of the mean of its three bytes). nColors below 1 is
+// taken as 1. An image without pixels counts as grey.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/image/Bitmap.h"
+#include "platform/image/ColorTable.h"
+
+namespace platform {
+
+class ColorQuantizer {
+ public:
+  ColorQuantizer(const Bitmap& image, int32_t nColors);
+
+  int32_t EntryCount() const { return grey_ ? nColors_ : static_cast<int32_t>(palette_.size()); }
+  // Entry `index`, from 0 to EntryCount() - 1; black for any other index.
+  Bgr Entry(int32_t index) const;
+  // The palette index of the colour of the pixel at `pixel` (three bytes).
+  int32_t Index(const uint8_t* pixel) const {
+    if (grey_) return levelIndex_[(pixel[0] + pixel[1] + pixel[2]) / 3];
+    const uint32_t stored = index_.Get(ColorKey(pixel));
+    return stored != 0 ? static_cast<int32_t>(stored - 1)
+                       : Nearest(Bgr{pixel[0], pixel[1], pixel[2]});
+  }
+  // Entry(Index(pixel)), without the arithmetic of the grey palette.
+  Bgr Map(const uint8_t* pixel) const {
+    if (grey_) return levelEntry_[(pixel[0] + pixel[1] + pixel[2]) / 3];
+    return palette_[static_cast<size_t>(Index(pixel))];
+  }
+
+ private:
+  void BuildGrey();
+  void BuildExact(const std::vector<uint32_t>& keys);
+  void BuildMedianCut(size_t distinct);
+  int32_t Nearest(Bgr color) const;
+
+  int32_t nColors_;
+  bool grey_ = false;
+  // Grey palette: the entry index and the entry of every level.
+  std::array<int32_t, 256> levelIndex_{};
+  std::array<Bgr, 256> levelEntry_{};
+  // Other palettes: the entries, and index + 1 for every colour of the image.
+  std::vector<Bgr> palette_;
+  ColorTable index_;
+};
+
+}  // namespace platform

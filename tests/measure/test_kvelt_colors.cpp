@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "measure/KveltColors.h"
+
+using KveltColors::TKvBackgroundCalculator;
+using platform::Bgr;
+using platform::Bitmap;
+using Bytes = std::array<uint8_t, 3>;
+
+namespace {
+
+uint32_t Key(Bgr c) {
+  return uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+}
+
+// An image of one row holding `pixels` left to right.
+Bitmap Row(const std::vector<Bgr>& pixels) {
+  Bitmap b(static_cast<int32_t>(pixels.size()), 1);
+  for (size_t i = 0; i < pixels.size(); ++i) b.SetPixel(static_cast<int32_t>(i), 0, pixels[i]);
+  return b;
+}
+
+constexpr Bgr kRed{0, 0, 255};
+constexpr Bgr kBlue{255, 0, 0};
+// Same blue byte and same green mod 32: one bucket.
+constexpr Bgr kFirstInBucket{5, 0, 10};
+constexpr Bgr kSecondInBucket{5, 32, 20};
+
+class ColorsProgress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KveltColors::OnProgress = [this](int32_t p) { reports.push_back(p); };
+  }
+  void TearDown() override { KveltColors::OnProgress = nullptr; }
+  std::vector<int32_t> reports;
+};
+
+}  // namespace
+
+TEST(TKvBackgroundCalculator, LargestCountWinsAndTiesFollowTheWalkOrder) {
+  struct Case {
+    const char* what;
+    std::vector<Bgr> pixels;  // in counting order
+    Bgr winner;
+  };
+  const Case cases[] = {
+      {"blue counted first, red's bucket 0 comes first", {kBlue, kRed}, kRed},
+      {"red counted first", {kRed, kBlue}, kRed},
+      {"one bucket, tie: first counted", {kFirstInBucket, kSecondInBucket}, kFirstInBucket},
+      {"one bucket, tie: first counted (reversed)",
+       {kSecondInBucket, kFirstInBucket},
+       kSecondInBucket},
+      {"one bucket, separate counts",
+       {kFirstInBucket, kSecondInBucket, kSecondInBucket},
+       kSecondInBucket},
+      {"a larger count beats a lower bucket", {kRed, kBlue, kBlue}, kBlue},
+      {"counts survive interleaving", {kRed, kBlue, kRed, kBlue, kBlue, kRed, kBlue}, kBlue},
+  };
+  for (const Case& c : cases) {
+    TKvBackgroundCalculator calc;
+    for (const Bgr& p : c.pixels) {
+      const uint8_t bytes[3] = {p.Blue, p.Green, p.Red};
+      calc.AddPixel(bytes);
+    }
+    EXPECT_EQ(calc.MostFrequentColor(), Key(c.winner)) << c.what;
+    Bytes bytes{};
+    calc.DominantPercent(static_cast<uint32_t>(c.pixels.size()), bytes);
+    EXPECT_EQ(bytes, (Bytes{c.winner.Blue, c.winner.Green, c.winner.Red})) << c.what;
+  }
+}
+
+TEST(KveltColors, MostFrequentAndDominantColours) {
+  struct Case {
+    const char* what;
+    Bitmap image;
+    uint32_t background;
+    Bytes dominant;
+    double percent;
+  };
+  // 256 grey levels once each, level 77 three more times.
+  Bitmap grey(259, 1);
+  for (int v = 0; v < 259; ++v) {
+    const uint8_t level = v < 256 ? uint8_t(v) : 77;
+    grey.SetPixel(v, 0, Bgr{level, level, level});
+  }
+  // 256 distinct colours, one of them twice.
+  Bitmap colours(257, 1);
+  for (int i = 0; i < 257; ++i)
+    colours.SetPixel(i, 0, Bgr{uint8_t(i % 256), uint8_t(i * 7), uint8_t(255 - i % 256)});
+  Bitmap halves(4, 6, kBlue);
+  for (int32_t y = 3; y < 6; ++y)
+    for (int32_t x = 0; x < 4; ++x) halves.SetPixel(x, y, kRed);
+
+  const Case cases[] = {
+      {"one colour", Bitmap(5, 4, Bgr{10, 20, 30}), 30u << 16 | 20u << 8 | 10, {10, 20, 30}, 100},
+      {"blue over red halves", halves, 16711680, {0, 0, 255}, 50},
+      {"three pixels, two alike",
+       Row({kBlue, kRed, kBlue}),
+       255,
+       {255, 0, 0},
+       66.666666666666671},  // extended precision; plain doubles give ...657
+      {"grey levels",
+       grey,
+       77u * 0x010101,
+       {77, 77, 77},
+       static_cast<double>(4.0L / 259.0L * 100.0L)},
+      {"256 colours",
+       colours,
+       Key(colours.Pixel(0, 0)),
+       {0, 0, 255},
+       static_cast<double>(2.0L / 257.0L * 100.0L)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KveltColors::GetBackgroundColor(c.image), c.background) << c.what;
+    Bytes bytes{};
+    EXPECT_EQ(KveltColors::GetDominantColor(c.image, bytes, 256), c.percent) << c.what;
+    EXPECT_EQ(bytes, c.dominant) << c.what;
+  }
+}
+
+TEST(KveltColors, SharesAreOfTheWholeImageAfterQuantizing) {
+  // Two colours, one palette entry: everything counts as that entry.
+  Bytes bytes{};
+  EXPECT_EQ(KveltColors::GetDominantColor(Row({kRed, kBlue, kBlue}), bytes, 1), 100.0);
+  // Two colours, two entries: 3 reds of 4 pixels.
+  EXPECT_EQ(KveltColors::GetDominantColor(Row({kRed, kRed, kBlue, kRed}), bytes, 2), 75.0);
+  EXPECT_EQ(bytes, (Bytes{0, 0, 255}));
+}
+
+TEST(KveltColors, LimitsHaveDefinedAnswers) {
+  Bytes bytes{9, 9, 9};
+  // NColors below 1 is taken as 1.
+  EXPECT_EQ(KveltColors::GetDominantColor(Row({kRed, kBlue}), bytes, 0), 100.0);
+  EXPECT_EQ(KveltColors::GetDominantColor(Row({kRed, kBlue}), bytes, -3), 100.0);
+  // No pixels: key 0, share 0, bytes 0.
+  for (const Bitmap& empty : {Bitmap(0, 0), Bitmap(0, 3), Bitmap(4, 0)}) {
+    EXPECT_EQ(KveltColors::GetBackgroundColor(empty), 0u);
+    bytes = {9, 9, 9};
+    EXPECT_EQ(KveltColors::GetDominantColor(empty, bytes, 256), 0.0);
+    EXPECT_EQ(bytes, (Bytes{0, 0, 0}));
+  }
+  TKvBackgroundCalculator calc;
+  const uint8_t pixel[3] = {1, 2, 3};
+  calc.AddPixel(pixel);
+  EXPECT_EQ(calc.DominantPercent(0, bytes), 0.0);
+}
+
+TEST_F(ColorsProgress, ReportsEveryRowWithATruncatedStep) {
+  struct Case {
+    int32_t rows;
+    std::vector<int32_t> percents;
+  };
+  for (const Case& c : {Case{3, {0, 50, 100}}, Case{10, {0, 11, 22, 33, 44, 55, 66, 77, 88, 99}},
+                        Case{1, {100}}, Case{0, {}}}) {
+    const Bitmap image(4, c.rows, Bgr{1, 2, 3});
+    reports.clear();
+    KveltColors::GetBackgroundColor(image);
+    EXPECT_EQ(reports, c.percents) << c.rows << " rows, background";
+    reports.clear();
+    Bytes bytes{};
+    KveltColors::GetDominantColor(image, bytes, 256);
+    EXPECT_EQ(reports, c.percents) << c.rows << " rows, dominant";
+  }
+}
+
+TEST(KveltColors, ColorToBytesSwapsRedAndBlue) {
+  struct Case {
+    int32_t color;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {255, {0, 0, 255}},
+      {0x00FF0000, {255, 0, 0}},
+      {0x00123456, {0x12, 0x34, 0x56}},
+      {static_cast<int32_t>(0xFF000005), {255, 255, 255}},  // window: white
+      {static_cast<int32_t>(0xFF000008), {0, 0, 0}},        // window text: black
+      {static_cast<int32_t>(0xFF00000D), {215, 120, 0}},    // highlight
+      {static_cast<int32_t>(0xFF0000C8), {0, 0, 0}},        // no such system colour
+  };
+  for (const Case& c : cases) {
+    Bytes bytes{9, 9, 9};
+    KveltColors::ColorToBytes(c.color, bytes);
+    EXPECT_EQ(bytes, c.bytes) << std::hex << c.color;
+  }
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+#include "platform/RowProgress.h"
+#include "platform/image/ColorQuantizer.h"
+
+using platform::Bgr;
+using platform::Bitmap;
+using platform::ColorQuantizer;
+
+namespace {
+
+const uint8_t* At(const Bitmap& b, int32_t x, int32_t y) {
+  return b.ScanLine(y) + 3 * x;
+}
+
+int Distance(Bgr a, Bgr b) {
+  return (a.Blue - b.Blue) * (a.Blue - b.Blue) + (a.Green - b.Green) * (a.Green - b.Green) +
+         (a.Red - b.Red) * (a.Red - b.Red);
+}
+
+Bitmap GreyRamp() {
+  Bitmap b(256, 1);
+  for (int v = 0; v < 256; ++v) b.SetPixel(v, 0, Bgr{uint8_t(v), uint8_t(v), uint8_t(v)});
+  return b;
+}
+
+Bitmap RandomImage(int32_t w, int32_t h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bitmap b(w, h);
+  for (size_t i = 0; i < b.ByteCount(); ++i) b.Data()[i] = static_cast<uint8_t>(rng());
+  return b;
+}
+
+// Every pixel's entry is the nearest one, the lowest index on a tie.
+void ExpectNearestEverywhere(const Bitmap& image, const ColorQuantizer& q) {
+  for (int32_t y = 0; y < image.Height(); ++y)
+    for (int32_t x = 0; x < image.Width(); ++x) {
+      const Bgr c = image.Pixel(x, y);
+      int32_t nearest = 0, nearestD = Distance(c, q.Entry(0));
+      for (int32_t i = 1; i < q.EntryCount(); ++i)
+        if (const int d = Distance(c, q.Entry(i)); d < nearestD) {
+          nearest = i;
+          nearestD = d;
+        }
+      ASSERT_EQ(q.Index(At(image, x, y)), nearest) << "pixel " << x << "," << y;
+      ASSERT_EQ(q.Map(At(image, x, y)), q.Entry(nearest));
+    }
+}
+
+}  // namespace
+
+TEST(RowProgress, StepIsTruncatedAndOneRowReportsHundred) {
+  struct Case {
+    int32_t rows;
+    std::vector<int32_t> percents;
+  };
+  for (const Case& c : {Case{3, {0, 50, 100}}, Case{10, {0, 11, 22, 33, 44, 55, 66, 77, 88, 99}},
+                        Case{1, {100}}, Case{2, {0, 100}}}) {
+    const platform::RowProgress progress(c.rows);
+    std::vector<int32_t> got;
+    for (int32_t y = 0; y < c.rows; ++y) progress.Report([&](int32_t p) { got.push_back(p); }, y);
+    EXPECT_EQ(got, c.percents) << c.rows << " rows";
+  }
+}
+
+TEST(ColorTable, PagesReadZeroUntilWrittenAndKeysWrapAt24Bits) {
+  platform::ColorTable t;
+  EXPECT_EQ(t.Get(0x123456), 0u);
+  t.At(0x123456) = 7;
+  EXPECT_EQ(t.Get(0x123456), 7u);
+  EXPECT_EQ(t.Get(0x123457), 0u);
+  EXPECT_EQ(t.Get(0x01123456), 7u);
+  EXPECT_EQ(platform::ColorKey(std::array<uint8_t, 3>{5, 0, 10}.data()), 10u * 65536 + 5);
+}
+
+TEST(ColorQuantizer, GreyImageUsesTheEvenGreyPalette) {
+  struct Case {
+    int32_t n;
+    uint8_t level;
+    int32_t index;
+    uint8_t entry;
+  };
+  const Case cases[] = {
+      {256, 0, 0, 0},
+      {256, 200, 200, 200},
+      {256, 255, 255, 255},
+      {1, 255, 0, 0},
+      {2, 127, 0, 0},
+      {2, 128, 1, 128},
+      {3, 85, 0, 0},
+      {3, 86, 1, 85},
+      {3, 171, 2, 170},
+      {3, 255, 2, 170},
+      {7, 255, 6, 219},
+      {300, 1, 1, 0},
+      {512, 1, 2, 1},
+      // 256 / 82 held in extended precision, times 41, falls just short of 128.
+      {82, 128, 41, 127},
+  };
+  const Bitmap ramp = GreyRamp();
+  for (const Case& c : cases) {
+    const ColorQuantizer q(ramp, c.n);
+    EXPECT_EQ(q.EntryCount(), c.n);
+    const uint8_t pixel[3] = {c.level, c.level, c.level};
+    EXPECT_EQ(q.Index(pixel), c.index) << c.n << " colours, level " << int(c.level);
+    EXPECT_EQ(q.Entry(c.index), (Bgr{c.entry, c.entry, c.entry})) << c.n << " colours";
+    EXPECT_EQ(q.Map(pixel), q.Entry(c.index));
+  }
+}
+
+TEST(ColorQuantizer, FewColoursKeepExactlyTheirOwnColours) {
+  struct Case {
+    int32_t n;
+    std::vector<Bgr> colors;  // in order of first occurrence
+  };
+  std::vector<Bgr> many;
+  for (int i = 0; i < 256; ++i) many.push_back(Bgr{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+  const Case cases[] = {
+      {1, {{10, 20, 30}}},
+      {2, {{0, 0, 255}, {255, 0, 0}}},
+      {5, {{7, 7, 7}, {1, 2, 3}, {200, 200, 200}}},  // grey and colour mixed
+      {256, many},
+  };
+  for (const Case& c : cases) {
+    Bitmap image(static_cast<int32_t>(c.colors.size()), 2);
+    for (int32_t x = 0; x < image.Width(); ++x) {
+      image.SetPixel(x, 0, c.colors[x]);
+      image.SetPixel(image.Width() - 1 - x, 1, c.colors[x]);
+    }
+    const ColorQuantizer q(image, c.n);
+    ASSERT_EQ(q.EntryCount(), static_cast<int32_t>(c.colors.size()));
+    for (int32_t i = 0; i < q.EntryCount(); ++i) EXPECT_EQ(q.Entry(i), c.colors[i]);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < image.Width(); ++x)
+        EXPECT_EQ(q.Map(At(image, x, y)), image.Pixel(x, y));
+  }
+}
+
+TEST(ColorQuantizer, ManyColoursMapToTheirNearestEntry) {
+  // 60000 pixels: the palette is cut from the colours themselves; 300000
+  // pixels (more than 2^18 colours): from cells of colours.
+  struct Case {
+    int32_t n, width, height;
+  };
+  for (const Case& c :
+       {Case{2, 300, 200}, Case{16, 300, 200}, Case{256, 300, 200}, Case{256, 600, 500}}) {
+    const Bitmap image = RandomImage(c.width, c.height, 7 + c.n);
+    const ColorQuantizer q(image, c.n);
+    EXPECT_EQ(q.EntryCount(), c.n);
+    ExpectNearestEverywhere(image, q);
+  }
+}
+
+TEST(ColorQuantizer, PaletteFindsSeparateClusters) {
+  // Four clusters of noisy colours; four entries must land one near each centre.
+  const Bgr centres[] = {{20, 30, 200}, {200, 40, 30}, {60, 220, 60}, {240, 240, 20}};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> noise(-6, 6);
+  Bitmap image(400, 100);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 400; ++x) {
+      const Bgr c = centres[x / 100];
+      image.SetPixel(x, y,
+                     Bgr{uint8_t(c.Blue + noise(rng)), uint8_t(c.Green + noise(rng)),
+                         uint8_t(c.Red + noise(rng))});
+    }
+  const ColorQuantizer q(image, 4);
+  for (int k = 0; k < 4; ++k) {
+    const Bgr entry = q.Map(At(image, 100 * k + 50, 50));
+    EXPECT_LE(Distance(entry, centres[k]), 12) << "cluster " << k;
+    for (int32_t x = 100 * k; x < 100 * k + 100; ++x) ASSERT_EQ(q.Map(At(image, x, 10)), entry);
+  }
+}
+
+TEST(ColorQuantizer, LimitsHaveDefinedAnswers) {
+  const Bitmap two(2, 1, Bgr{1, 2, 3});
+  for (const int32_t n : {0, -5}) {  // taken as one entry
+    Bitmap image = two;
+    image.SetPixel(1, 0, Bgr{200, 100, 50});
+    const ColorQuantizer q(image, n);
+    EXPECT_EQ(q.EntryCount(), 1);
+    EXPECT_EQ(q.Index(At(image, 0, 0)), 0);
+    EXPECT_EQ(q.Index(At(image, 1, 0)), 0);
+  }
+  // A colour the image lacks maps to its nearest entry; a bad index gives black.
+  Bitmap image(2, 1, Bgr{0, 0, 250});
+  image.SetPixel(1, 0, Bgr{250, 0, 0});
+  const ColorQuantizer q(image, 2);
+  const uint8_t unseen[3] = {240, 10, 20};
+  EXPECT_EQ(q.Map(unseen), (Bgr{250, 0, 0}));
+  EXPECT_EQ(q.Entry(2), platform::kBlack);
+  EXPECT_EQ(q.Entry(-1), platform::kBlack);
+  // No pixels: the grey palette, and any colour still gets an entry.
+  const ColorQuantizer empty(Bitmap(0, 0), 4);
+  EXPECT_EQ(empty.EntryCount(), 4);
+  EXPECT_EQ(empty.Index(unseen), 1);
+}
