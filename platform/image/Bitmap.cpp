@@ -33,8 +33,6 @@ void Bitmap::Allocate(int32_t width, int32_t height, Bgr fill) {
 void Bitmap::Fill(Bgr c) {
   if (pixels_.empty()) return;  // memset must not see the null data of an empty vector
   if (c.Blue == c.Green && c.Green == c.Red) {
-    // An image without pixels has no buffer; memset must not see its null address.
-    if (pixels_.empty()) return;
     std::memset(pixels_.data(), c.Blue, pixels_.size());
     return;
   }
