@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RejectOutliers.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
@@ -55,22 +56,26 @@ constexpr uint8_t kStandInLevel = 100;
 constexpr double kRoadTarget = 25;
 constexpr double kStageTarget = 8;
 constexpr double kPeakMemoryTargetMb = 200;
+// The thumbnail pass is held to the per-file road for this many objects.
+constexpr size_t kTargetObjects = 300;
 
 // What the stages hand on to each other: the working image and its mask, as
-// the application's working view holds them, and the sample view's crop
-// bitmap and thumbnails.
+// the application's working view holds them, and the sample view's pictures.
 struct Road {
   platform::Bitmap image;
   platform::Mask mask;
   std::array<uint8_t, 3> dominant{};
   uint8_t level = kStandInLevel;
-  platform::Bitmap crop;
-  std::vector<platform::Bitmap> thumbnails;
+  // The shown objects and their pictures, taken through the thumbnail
+  // stages one step at a time.
+  std::vector<const TTraceInfo*> shown;
+  std::vector<platform::Bitmap> pictures;
 };
 
 struct Stage {
   const char* name;
   std::function<void(Road&)> run;  // empty: not available yet
+  bool perObject = false;          // its work grows with the number of shown objects
 };
 
 // --- Stand-ins for the application's steps, until its own code exists. ---
@@ -124,17 +129,28 @@ double TurnAngle(const TTraceInfo& r) {
   return d >= 0 ? d - 90 : d + 90;
 }
 
-// The thumbnails of the shown objects: cut out of the prepared page, turned,
-// mirrored when their orientation is below 1, cropped to content, copied.
-void BuildThumbnails(Road& road) {
-  road.thumbnails.clear();
+// The thumbnail of every shown object in three steps, each over all objects:
+// cut out of the prepared page; turned; mirrored when its orientation is below
+// 1 and cropped to content.
+void CutOutAll(Road& road) {
+  road.shown.clear();
+  road.pictures.clear();
   for (const TTraceInfo& r : Traces) {
     if (!IsShown(r)) continue;
-    CutOut(road.image, r, road.crop);
-    platform::Rotate(road.crop, TurnAngle(r), platform::kWhite);
-    if (r.Factors[18].Value < 1.0) platform::FlipVertical(road.crop);
-    platform::CropToContent(road.crop, 1, platform::kWhite);
-    road.thumbnails.push_back(road.crop);
+    road.shown.push_back(&r);
+    CutOut(road.image, r, road.pictures.emplace_back());
+  }
+}
+
+void TurnAll(Road& road) {
+  for (size_t i = 0; i < road.shown.size(); ++i)
+    platform::Rotate(road.pictures[i], TurnAngle(*road.shown[i]), platform::kWhite);
+}
+
+void FlipAndCropAll(Road& road) {
+  for (size_t i = 0; i < road.shown.size(); ++i) {
+    if (road.shown[i]->Factors[18].Value < 1.0) platform::FlipVertical(road.pictures[i]);
+    platform::CropToContent(road.pictures[i], 1, platform::kWhite);
   }
 }
 
@@ -156,8 +172,7 @@ const std::vector<Stage> kPerFileRoad = {
 
 // Once per batch, over the objects of every file.
 const std::vector<Stage> kBatch = {
-    // RejectOutliers();
-    {"RejectOutliers", nullptr},
+    {"RejectOutliers", [](Road&) { RejectOutliers(); }},
 };
 
 // The sample view, after every file has been loaded again (not timed).
@@ -167,7 +182,10 @@ const std::vector<Stage> kThumbnailPass = {
        platform::Negative(r.image);
        platform::ConvertToGrey(r.image);
      }},
-    {"cut-out, turn, crop of every shown object", BuildThumbnails},
+    // Until the sample view's own code exists, in three steps:
+    {"cut-out of every shown object", CutOutAll, true},
+    {"turn of every shown object", TurnAll, true},
+    {"flip, crop to content of every shown object", FlipAndCropAll, true},
 };
 
 // --- Timing. ---
@@ -229,6 +247,14 @@ struct Report {
   }
 };
 
+// The sum of the stages' medians, the per-object stages scaled by `scale`.
+double ScaledTotal(const std::vector<Stage>& stages, const StageTimes& times, double scale) {
+  double total = 0;
+  for (size_t i = 0; i < stages.size(); ++i)
+    total += Median(times[i]) * (stages[i].perObject ? scale : 1);
+  return total;
+}
+
 bool Available(const std::vector<Stage>& stages, const std::string& name) {
   return std::any_of(stages.begin(), stages.end(),
                      [&](const Stage& s) { return s.name == name && s.run; });
@@ -241,7 +267,7 @@ double PeakResidentMb() {
 }
 
 void Target(const char* what, bool holds, const std::string& figure) {
-  std::printf("  %-46s %-5s %s\n", what, holds ? "holds" : "FAILS", figure.c_str());
+  std::printf("  %-50s %-5s %s\n", what, holds ? "holds" : "FAILS", figure.c_str());
 }
 
 std::string Format(const char* format, double a, double b = 0) {
@@ -282,7 +308,7 @@ int main(int argc, char** argv) {
     copies.push_back(Restore(page, road));
     RunStages(kThumbnailPass, road, viewTimes, viewTotals);
     traced = Traces.size();
-    shown = road.thumbnails.size();
+    shown = road.shown.size();
   }
 
   Report report;
@@ -313,8 +339,12 @@ int main(int argc, char** argv) {
          Format("%.1f x", roadMs / report.memcpyMs));
   Target("every stage <= 8 x memcpy", report.worstRatio <= kStageTarget,
          Format("largest %.1f x, ", report.worstRatio) + report.worstStage);
-  Target("thumbnail pass <= per-file road", viewMs <= roadMs,
-         Format("%.0f ms against %.0f ms", viewMs, roadMs));
+  // Seeds shorter than the smallest object size are not traced, so fewer
+  // objects than seeds are shown: the per-object work is scaled up to them.
+  const double view300Ms = ScaledTotal(kThumbnailPass, viewTimes,
+                                       double(kTargetObjects) / double(std::max<size_t>(shown, 1)));
+  Target("thumbnail pass for 300 objects <= per-file road", view300Ms <= roadMs,
+         Format("%.0f ms (scaled from the shown objects) against %.0f ms", view300Ms, roadMs));
   Target("peak memory <= 200 MB", peakMb <= kPeakMemoryTargetMb, Format("%.0f MB", peakMb));
   return 0;
 }
