@@ -15,6 +15,7 @@
 #include "app/BarDateCombo.h"
 #include "app/BarEditItem.h"
 #include "app/BarSpinEdit.h"
+#include "app/ErrorBox.h"
 #include "app/Pictures.h"
 #include "app/ResultGrid.h"
 #include "app/StatusTextPanel.h"
@@ -117,6 +118,7 @@ TForm1::TForm1(QWidget* parent)
   BuildStatusBar();
   resize(792, 566);
 
+  connect(BtnSave, &QAction::triggered, this, [this] { RunGuarded([this] { BitBtn2Click(); }); });
   FormCreate();
 }
 

@@ -48,6 +48,11 @@ class TForm1 : public QMainWindow {
   void LoaderProgress(int32_t per);
   // Sets the progress bar to 0.
   void LoaderFinishWork();
+  // The save button: asks for a file name and writes the results workbook of
+  // what the grids and the toolbar show (cancelled: nothing happens). Throws
+  // when a grid text is not a number or the file cannot be written; the file
+  // is then left as it was.
+  void BitBtn2Click();
 
   bool Busy() const { return busy_; }
   // Marks a batch as running or ended. Ending it carries out a close asked
