@@ -27,7 +27,11 @@ class TemporaryFile {
     const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "";
     // A hidden name next to the target; the name is shortened so that a long target name
     // still leaves room for the suffix.
-    const std::string base = "." + path.filename().string().substr(0, 100) + ".";
+    // Appended piece by piece: GCC 12 misreads "." + string + "." at -O3 as an
+    // overlapping copy (a false -Wrestrict).
+    std::string base(".");
+    base.append(path.filename().string(), 0, 100);
+    base.push_back('.');
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = folder + base + std::to_string(random()) + ".tmp";
