@@ -1,6 +1,7 @@
 #include "measure/KveltColors.h"
 
 #include <iterator>
+#include <unordered_set>
 
 #include "platform/RowProgress.h"
 #include "platform/image/ColorQuantizer.h"
@@ -41,19 +42,12 @@ int32_t GetSysColor(int32_t index) {
 
 }  // namespace
 
-void TKvBackgroundCalculator::Find(uint32_t key) {
-  uint32_t& count = Counts.At(key);
-  if (count == 0) Colors.push_back(key);
-  LastKey = key;
-  LastCount = &count;
-}
-
 std::pair<uint32_t, uint32_t> TKvBackgroundCalculator::Winner() const {
-  // Colors is in order of first occurrence, so within a bucket the earlier
+  // The keys are in order of first occurrence, so within a bucket the earlier
   // colour keeps a tie; a colour of a lower bucket wins it.
   uint32_t bestKey = 0, best = 0;
-  for (const uint32_t key : Colors) {
-    const uint32_t c = Counts.Get(key);
+  for (const uint32_t key : Histogram.Keys()) {
+    const uint32_t c = Histogram.Count(key);
     if (c > best || (c == best && (key & kBucketMask) < (bestKey & kBucketMask))) {
       best = c;
       bestKey = key;
@@ -79,8 +73,7 @@ uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap) {
   TKvBackgroundCalculator calculator;
   const platform::RowProgress progress(Bitmap.Height());
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    const uint8_t* p = Bitmap.ScanLine(y);
-    for (int32_t x = 0; x < Bitmap.Width(); ++x, p += 3) calculator.AddPixel(p);
+    calculator.AddRow(Bitmap.ScanLine(y), Bitmap.Width());
     progress.Report(OnProgress, y);
   }
   return calculator.MostFrequentColor();
@@ -88,17 +81,25 @@ uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap) {
 
 double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
                         int32_t NColors) {
-  TKvBackgroundCalculator calculator;
-  const platform::ColorQuantizer quantizer(Bitmap, NColors);
+  platform::ColorHistogram histogram;
   const platform::RowProgress progress(Bitmap.Height());
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    const uint8_t* p = Bitmap.ScanLine(y);
-    for (int32_t x = 0; x < Bitmap.Width(); ++x, p += 3) {
-      const platform::Bgr entry = quantizer.Map(p);
-      const uint8_t scratch[3] = {entry.Blue, entry.Green, entry.Red};
-      calculator.AddPixel(scratch);
-    }
+    histogram.AddRow(Bitmap.ScanLine(y), Bitmap.Width());
     progress.Report(OnProgress, y);
+  }
+  const platform::ColorQuantizer quantizer(histogram, NColors);
+  // Each entry is counted with all its pixels when its first colour comes up
+  // in the order of first occurrence, which is where its first pixel lies.
+  TKvBackgroundCalculator calculator;
+  std::unordered_set<int32_t> counted;
+  for (const uint32_t key : histogram.Keys()) {
+    const platform::Bgr colour = platform::KeyToBgr(key);
+    const uint8_t pixel[3] = {colour.Blue, colour.Green, colour.Red};
+    const int32_t index = quantizer.Index(pixel);
+    if (!counted.insert(index).second) continue;
+    const platform::Bgr entry = quantizer.Entry(index);
+    const uint8_t bytes[3] = {entry.Blue, entry.Green, entry.Red};
+    calculator.AddPixels(bytes, static_cast<uint32_t>(quantizer.EntryPixels(index)));
   }
   const uint64_t total = static_cast<uint64_t>(Bitmap.Width()) * Bitmap.Height();
   return calculator.DominantPercent(static_cast<uint32_t>(total), ColorBytes);

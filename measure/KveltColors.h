@@ -9,6 +9,9 @@
 // Ties between equally frequent colours go to the colour whose bucket (key
 // and 8191) is lower, and within a bucket to the colour counted first. Both
 // counting routines report progress after every row through OnProgress.
+// GetDominantColor counts the exact colours and gives every palette entry the
+// pixels of the colours mapped to it, which counts exactly what mapping every
+// pixel would, in one pass over the pixels.
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -16,7 +19,7 @@
 
 #include "platform/Progress.h"
 #include "platform/image/Bitmap.h"
-#include "platform/image/ColorTable.h"
+#include "platform/image/ColorHistogram.h"
 
 namespace KveltColors {
 
@@ -29,10 +32,13 @@ class TKvBackgroundCalculator {
   TKvBackgroundCalculator() = default;
 
   // Counts one occurrence of the colour of the three bytes at `Pixel`.
-  void AddPixel(const uint8_t* Pixel) {
-    const uint32_t key = platform::ColorKey(Pixel);
-    if (LastCount == nullptr || key != LastKey) Find(key);
-    ++*LastCount;
+  void AddPixel(const uint8_t* Pixel) { Histogram.Add(platform::ColorKey(Pixel)); }
+  // AddPixel for each of the Width pixels of a row, left to right.
+  void AddRow(const uint8_t* Row, int32_t Width) { Histogram.AddRow(Row, Width); }
+  // Counts Count occurrences of the colour of the three bytes at `Pixel` at
+  // once, as Count calls of AddPixel would.
+  void AddPixels(const uint8_t* Pixel, uint32_t Count) {
+    Histogram.Add(platform::ColorKey(Pixel), Count);
   }
 
   // The key of the largest count; 0 when nothing has been counted.
@@ -43,18 +49,12 @@ class TKvBackgroundCalculator {
   double DominantPercent(uint32_t Total, std::array<uint8_t, 3>& ColorBytes) const;
 
  private:
-  // Points LastKey and LastCount at `key`, first listing it if it is new.
-  void Find(uint32_t key);
   // The winning key and its count, or count 0 when nothing has been counted.
   std::pair<uint32_t, uint32_t> Winner() const;
 
-  // Distinct keys in the order in which they first occurred.
-  std::vector<uint32_t> Colors;
-  // The count of every key, looked up directly by key.
-  platform::ColorTable Counts;
-  // The key counted last and its count: runs of one colour skip the look-up.
-  uint32_t LastKey = 0;
-  uint32_t* LastCount = nullptr;
+  // The count of every key, and the distinct keys in the order in which they
+  // first occurred.
+  platform::ColorHistogram Histogram;
 };
 
 // The key of the most frequent exact colour; 0 for a bitmap without pixels.

@@ -12,10 +12,6 @@ uint8_t Channel(uint32_t key, int channel) {
   return static_cast<uint8_t>(key >> (8 * channel));
 }
 
-bool IsGrey(uint32_t key) {
-  return Channel(key, 0) == Channel(key, 1) && Channel(key, 1) == Channel(key, 2);
-}
-
 int32_t SquaredDistance(Bgr a, Bgr b) {
   const int db = a.Blue - b.Blue, dg = a.Green - b.Green, dr = a.Red - b.Red;
   return db * db + dg * dg + dr * dr;
@@ -25,11 +21,13 @@ int32_t SquaredDistance(Bgr a, Bgr b) {
 
 // A colour, or a cell of colours sharing their high bits, with its pixel
 // count and channel sums. `coord` is each channel shifted right by the cell
-// bits.
+// bits. `square` is sum^2 / weight per channel, the item's share of the
+// squared error sums, worked out once rather than in every box it lands in.
 struct Item {
   uint8_t coord[3] = {};
   uint64_t weight = 0;
   uint64_t sum[3] = {};
+  long double square[3] = {};
 };
 
 // Up to this many distinct colours the median cut works on the colours
@@ -41,6 +39,7 @@ std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
   std::vector<Item> items;
   const bool exact = distinct <= kMaxExactItems;
   const int shift = exact ? 0 : kCellShift;
+  items.reserve(exact ? distinct : kMaxExactItems);
   if (!exact) items.resize(kMaxExactItems);
   counts.ForEach([&](uint32_t key, uint32_t count) {
     const uint8_t v[3] = {Channel(key, 0), Channel(key, 1), Channel(key, 2)};
@@ -54,6 +53,12 @@ std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
     }
   });
   if (!exact) std::erase_if(items, [](const Item& i) { return i.weight == 0; });
+  for (Item& item : items) {
+    for (int c = 0; c < 3; ++c) {
+      const long double s = static_cast<long double>(item.sum[c]);
+      item.square[c] = s * s / item.weight;
+    }
+  }
   return items;
 }
 
@@ -83,9 +88,8 @@ Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
     const Item& item = items[i];
     box.weight += item.weight;
     for (int c = 0; c < 3; ++c) {
-      const long double s = static_cast<long double>(item.sum[c]);
       box.sum[c] += item.sum[c];
-      squares[c] += s * s / item.weight;
+      squares[c] += item.square[c];
       box.lo[c] = std::min(box.lo[c], item.coord[c]);
       box.hi[c] = std::max(box.hi[c], item.coord[c]);
     }
@@ -229,43 +233,46 @@ class NearestFinder {
 
 ColorQuantizer::ColorQuantizer(const Bitmap& image, int32_t nColors)
     : nColors_(std::max<int32_t>(nColors, 1)) {
-  // index_ holds the count of every colour until the palette is built; the
-  // first nColors + 1 distinct colours are kept in order of first occurrence.
-  std::vector<uint32_t> first;
-  size_t distinct = 0;
-  bool grey = true;
-  for (int32_t y = 0; y < image.Height(); ++y) {
-    const uint8_t* p = image.ScanLine(y);
-    for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
-      const uint32_t key = ColorKey(p);
-      if (index_.At(key)++ != 0) continue;
-      ++distinct;
-      grey = grey && IsGrey(key);
-      if (first.size() <= static_cast<size_t>(nColors_)) first.push_back(key);
-    }
-  }
-  grey_ = grey;
+  ColorHistogram histogram;
+  for (int32_t y = 0; y < image.Height(); ++y) histogram.AddRow(image.ScanLine(y), image.Width());
+  Build(histogram);
+}
+
+ColorQuantizer::ColorQuantizer(ColorHistogram& histogram, int32_t nColors)
+    : nColors_(std::max<int32_t>(nColors, 1)) {
+  Build(histogram);
+}
+
+// index_ holds the count of every colour until the palette is built, then
+// index + 1 of the colour's entry.
+void ColorQuantizer::Build(ColorHistogram& histogram) {
+  const std::vector<uint32_t>& keys = histogram.Keys();
+  grey_ = histogram.IsGrey();
+  index_ = histogram.TakeCounts();
   if (grey_) {
-    BuildGrey();
-  } else if (distinct <= static_cast<size_t>(nColors_)) {
-    BuildExact(first);
+    BuildGrey(keys, index_);
+  } else if (keys.size() <= static_cast<size_t>(nColors_)) {
+    BuildExact(keys);
   } else {
-    BuildMedianCut(distinct);
+    BuildMedianCut(keys.size());
   }
 }
 
-void ColorQuantizer::BuildGrey() {
-  index_ = ColorTable();
+void ColorQuantizer::BuildGrey(const std::vector<uint32_t>& keys, const ColorTable& counts) {
   for (int v = 0; v < 256; ++v) {
     levelIndex_[v] = static_cast<int32_t>(static_cast<int64_t>(v) * nColors_ / 256);
     levelEntry_[v] = Entry(levelIndex_[v]);
   }
+  for (const uint32_t key : keys) levelPixels_[key & 0xFF] += counts.Get(key);
+  index_ = ColorTable();
 }
 
 void ColorQuantizer::BuildExact(const std::vector<uint32_t>& keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
     palette_.push_back(KeyToBgr(keys[i]));
-    index_.At(keys[i]) = static_cast<uint32_t>(i) + 1;
+    uint32_t& value = index_.At(keys[i]);
+    entryPixels_.push_back(value);
+    value = static_cast<uint32_t>(i) + 1;
   }
 }
 
@@ -274,9 +281,13 @@ void ColorQuantizer::BuildMedianCut(size_t distinct) {
     std::vector<Item> items = CollectItems(index_, distinct);
     palette_ = MedianCut(items, nColors_);
   }
+  entryPixels_.assign(palette_.size(), 0);
   NearestFinder nearest(palette_);
-  index_.ForEach(
-      [&](uint32_t key, uint32_t& value) { value = static_cast<uint32_t>(nearest(key)) + 1; });
+  index_.ForEach([&](uint32_t key, uint32_t& value) {
+    const int32_t entry = nearest(key);
+    entryPixels_[static_cast<size_t>(entry)] += value;
+    value = static_cast<uint32_t>(entry) + 1;
+  });
 }
 
 Bgr ColorQuantizer::Entry(int32_t index) const {
@@ -284,6 +295,14 @@ Bgr ColorQuantizer::Entry(int32_t index) const {
   if (!grey_) return palette_[static_cast<size_t>(index)];
   const auto level = static_cast<uint8_t>(static_cast<int32_t>(256.0L / nColors_ * index));
   return Bgr{level, level, level};
+}
+
+uint64_t ColorQuantizer::EntryPixels(int32_t index) const {
+  if (index < 0 || index >= EntryCount()) return 0;
+  if (!grey_) return entryPixels_[static_cast<size_t>(index)];
+  uint64_t pixels = 0;
+  for (int v = 0; v < 256; ++v) pixels += levelIndex_[v] == index ? levelPixels_[v] : 0;
+  return pixels;
 }
 
 int32_t ColorQuantizer::Nearest(Bgr color) const {

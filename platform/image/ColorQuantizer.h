@@ -15,12 +15,15 @@
 // Mapping is a table look-up by colour, never a palette search per pixel. A
 // colour that is not in the image maps to its nearest entry (in a grey
 // palette: the entry of the mean of its three bytes). nColors below 1 is
-// taken as 1. An image without pixels counts as grey.
+// taken as 1. An image without pixels counts as grey. The quantizer can be
+// built from the image or from a histogram of its colours, with the same
+// result; either way it knows how many of the counted pixels each entry got.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/image/Bitmap.h"
+#include "platform/image/ColorHistogram.h"
 #include "platform/image/ColorTable.h"
 
 namespace platform {
@@ -28,10 +31,16 @@ namespace platform {
 class ColorQuantizer {
  public:
   ColorQuantizer(const Bitmap& image, int32_t nColors);
+  // Built from the colours counted in `histogram`, whose count table it takes
+  // over for its colour index: the histogram keeps only its keys.
+  ColorQuantizer(ColorHistogram& histogram, int32_t nColors);
 
   int32_t EntryCount() const { return grey_ ? nColors_ : static_cast<int32_t>(palette_.size()); }
   // Entry `index`, from 0 to EntryCount() - 1; black for any other index.
   Bgr Entry(int32_t index) const;
+  // How many of the pixels it was built from map to entry `index`; 0 for an
+  // index that is no entry.
+  uint64_t EntryPixels(int32_t index) const;
   // The palette index of the colour of the pixel at `pixel` (three bytes).
   int32_t Index(const uint8_t* pixel) const {
     if (grey_) return levelIndex_[(pixel[0] + pixel[1] + pixel[2]) / 3];
@@ -46,19 +55,23 @@ class ColorQuantizer {
   }
 
  private:
-  void BuildGrey();
+  void Build(ColorHistogram& histogram);
+  void BuildGrey(const std::vector<uint32_t>& keys, const ColorTable& counts);
   void BuildExact(const std::vector<uint32_t>& keys);
   void BuildMedianCut(size_t distinct);
   int32_t Nearest(Bgr color) const;
 
   int32_t nColors_;
   bool grey_ = false;
-  // Grey palette: the entry index and the entry of every level.
+  // Grey palette: the entry index, the entry and the pixels of every level.
   std::array<int32_t, 256> levelIndex_{};
   std::array<Bgr, 256> levelEntry_{};
+  std::array<uint64_t, 256> levelPixels_{};
   // Other palettes: the entries, and index + 1 for every colour of the image.
   std::vector<Bgr> palette_;
   ColorTable index_;
+  // Other palettes: the pixels of every entry.
+  std::vector<uint64_t> entryPixels_;
 };
 
 }  // namespace platform

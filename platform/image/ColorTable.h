@@ -5,6 +5,7 @@
 // is first written: an image with few colours costs a few pages, one with
 // millions of colours at most 64 MB. Keys are read modulo 2^24.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -46,8 +47,14 @@ class ColorTable {
     for (uint32_t p = 0; p < kPageCount; ++p) {
       if (!pages_[p]) continue;
       uint32_t* page = pages_[p].get();
-      for (uint32_t i = 0; i < kPageSize; ++i)
-        if (page[i] != 0) f(p << kPageBits | i, page[i]);
+      // Runs of zeros are skipped eight values at a time.
+      for (uint32_t block = 0; block < kPageSize; block += kBlock) {
+        uint64_t words[kBlock / 2];
+        std::memcpy(words, page + block, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+        for (uint32_t i = block; i < block + kBlock; ++i)
+          if (page[i] != 0) f(p << kPageBits | i, page[i]);
+      }
     }
   }
 
@@ -58,6 +65,7 @@ class ColorTable {
   static constexpr uint32_t kPageSize = 1u << kPageBits;
   static constexpr uint32_t kEntryMask = kPageSize - 1;
   static constexpr uint32_t kPageCount = (kKeyMask + 1) >> kPageBits;
+  static constexpr uint32_t kBlock = 8;
 
   std::vector<Page> pages_;
 };

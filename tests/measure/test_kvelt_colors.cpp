@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "measure/KveltColors.h"
+#include "platform/image/ColorQuantizer.h"
 
 using KveltColors::TKvBackgroundCalculator;
 using platform::Bgr;
@@ -128,6 +130,59 @@ TEST(KveltColors, SharesAreOfTheWholeImageAfterQuantizing) {
   // Two colours, two entries: 3 reds of 4 pixels.
   EXPECT_EQ(KveltColors::GetDominantColor(Row({kRed, kRed, kBlue, kRed}), bytes, 2), 75.0);
   EXPECT_EQ(bytes, (Bytes{0, 0, 255}));
+}
+
+// The plain method: every pixel mapped to its palette entry and counted by
+// the entry's colour, one pixel at a time.
+double PlainDominantColor(const Bitmap& image, Bytes& bytes, int32_t n) {
+  const platform::ColorQuantizer quantizer(image, n);
+  TKvBackgroundCalculator calc;
+  for (int32_t y = 0; y < image.Height(); ++y)
+    for (int32_t x = 0; x < image.Width(); ++x) {
+      const Bgr entry = quantizer.Map(image.ScanLine(y) + 3 * x);
+      const uint8_t scratch[3] = {entry.Blue, entry.Green, entry.Red};
+      calc.AddPixel(scratch);
+    }
+  return calc.DominantPercent(static_cast<uint32_t>(image.Width() * image.Height()), bytes);
+}
+
+TEST(KveltColors, DominantColourCountsAsMappingEveryPixelWould) {
+  // Palettes where equal counts meet: entries in one bucket (ties go to the
+  // first pixel), in different buckets, and many colours per entry.
+  std::mt19937 rng(5);
+  auto random = [&rng](int32_t w, int32_t h, int spread) {
+    Bitmap b(w, h);
+    for (size_t i = 0; i < b.ByteCount(); ++i) b.Data()[i] = uint8_t(100 + rng() % spread);
+    return b;
+  };
+  Bitmap sameBucket(4, 2, kSecondInBucket);
+  for (int32_t x = 0; x < 4; ++x) sameBucket.SetPixel(x, x % 2, kFirstInBucket);
+  Bitmap sameBucketLater = sameBucket;
+  sameBucketLater.SetPixel(0, 0, kSecondInBucket);
+  sameBucketLater.SetPixel(1, 0, kFirstInBucket);
+  struct Case {
+    const char* what;
+    Bitmap image;
+    int32_t n;
+  };
+  const Case cases[] = {
+      {"one bucket, first pixel's colour wins", sameBucket, 256},
+      {"one bucket, the other colour first", sameBucketLater, 256},
+      {"two entries of many colours", random(64, 48, 256), 2},
+      {"narrow noise, 256 entries", random(300, 200, 40), 256},
+      {"noise on three levels", random(50, 40, 3), 4},
+      {"few colours, equal counts", Row({kRed, kBlue, kFirstInBucket, kSecondInBucket}), 256},
+      // Two cut entries in one bucket, (5, 0, 11) first in the palette, but a
+      // pixel of (5, 32, 201) comes first.
+      {"cut entries in one bucket", Row({{5, 32, 200}, {5, 0, 10}, {5, 0, 12}, {5, 32, 202}}), 2},
+  };
+  for (const Case& c : cases) {
+    Bytes fast{}, plain{};
+    EXPECT_EQ(KveltColors::GetDominantColor(c.image, fast, c.n),
+              PlainDominantColor(c.image, plain, c.n))
+        << c.what;
+    EXPECT_EQ(fast, plain) << c.what;
+  }
 }
 
 TEST(KveltColors, LimitsHaveDefinedAnswers) {

@@ -199,3 +199,70 @@ TEST(ColorQuantizer, LimitsHaveDefinedAnswers) {
   EXPECT_EQ(empty.EntryCount(), 4);
   EXPECT_EQ(empty.Index(unseen), 1);
 }
+
+TEST(ColorHistogram, RowsCountAsSinglePixelsInTheSameOrder) {
+  // Widths 1 and 2 put the last pixel of a row first or second; the random
+  // image has rows whose last pixel ends the bitmap.
+  const Bitmap images[] = {RandomImage(1, 5, 3), RandomImage(2, 3, 4), RandomImage(97, 41, 5),
+                           Bitmap(6, 4, Bgr{9, 9, 9})};
+  for (const Bitmap& image : images) {
+    platform::ColorHistogram rows, pixels;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+      rows.AddRow(image.ScanLine(y), image.Width());
+      for (int32_t x = 0; x < image.Width(); ++x) pixels.Add(platform::ColorKey(At(image, x, y)));
+    }
+    ASSERT_EQ(rows.Keys(), pixels.Keys()) << image.Width() << " x " << image.Height();
+    for (const uint32_t key : pixels.Keys()) ASSERT_EQ(rows.Count(key), pixels.Count(key));
+    EXPECT_EQ(rows.IsGrey(), image.Pixel(0, 0) == (Bgr{9, 9, 9}));
+  }
+  platform::ColorHistogram h;
+  h.Add(0x01020304, 5);  // bits 24-31 are no part of the key
+  h.Add(0x020304, 0);    // counts nothing
+  h.Add(0x050505, 0);
+  EXPECT_EQ(h.Keys(), (std::vector<uint32_t>{0x020304}));
+  EXPECT_EQ(h.Count(0x020304), 5u);
+  EXPECT_FALSE(h.IsGrey());
+  EXPECT_TRUE(platform::ColorHistogram().IsGrey());
+}
+
+TEST(ColorQuantizer, EntriesKnowTheirPixelsAndAHistogramBuildsTheSamePalette) {
+  // Grey (with more entries than levels), exact, median cut over colours and
+  // over cells of colours.
+  Bitmap grey = GreyRamp();
+  grey.Resize(256, 3, Bgr{77, 77, 77});
+  struct Case {
+    const char* what;
+    Bitmap image;
+    int32_t n;
+  };
+  const Case cases[] = {
+      {"grey", grey, 256},
+      {"grey, 300 entries", grey, 300},
+      {"grey, 3 entries", grey, 3},
+      {"exact", RandomImage(5, 3, 8), 16},
+      {"colours", RandomImage(300, 200, 9), 16},
+      {"cells", RandomImage(600, 500, 10), 256},
+  };
+  for (const Case& c : cases) {
+    const ColorQuantizer q(c.image, c.n);
+    platform::ColorHistogram histogram;
+    for (int32_t y = 0; y < c.image.Height(); ++y)
+      histogram.AddRow(c.image.ScanLine(y), c.image.Width());
+    const ColorQuantizer fromHistogram(histogram, c.n);
+    ASSERT_EQ(fromHistogram.EntryCount(), q.EntryCount()) << c.what;
+    std::vector<uint64_t> pixels(static_cast<size_t>(q.EntryCount()), 0);
+    for (int32_t y = 0; y < c.image.Height(); ++y)
+      for (int32_t x = 0; x < c.image.Width(); ++x) {
+        const int32_t index = q.Index(At(c.image, x, y));
+        ++pixels[static_cast<size_t>(index)];
+        ASSERT_EQ(fromHistogram.Index(At(c.image, x, y)), index) << c.what;
+      }
+    for (int32_t i = 0; i < q.EntryCount(); ++i) {
+      ASSERT_EQ(fromHistogram.Entry(i), q.Entry(i)) << c.what;
+      ASSERT_EQ(q.EntryPixels(i), pixels[static_cast<size_t>(i)]) << c.what << ", entry " << i;
+      ASSERT_EQ(fromHistogram.EntryPixels(i), pixels[static_cast<size_t>(i)]) << c.what;
+    }
+    EXPECT_EQ(q.EntryPixels(-1), 0u);
+    EXPECT_EQ(q.EntryPixels(q.EntryCount()), 0u);
+  }
+}
