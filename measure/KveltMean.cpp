@@ -1,7 +1,14 @@
 #include "measure/KveltMean.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "measure/KveltColors.h"
@@ -38,41 +45,203 @@ class ExactDivider {
   uint64_t factor_ = 0;
 };
 
-void AddRow(std::vector<uint32_t>& columns, const uint8_t* row) {
-  uint32_t* __restrict sums = columns.data();
-  for (size_t i = 0; i < columns.size(); ++i) sums[i] += row[i];
+// One image row between its margins: P pixels of background before it and
+// Size - 1 - P after, where P = (Size - 1) div 2.
+class PaddedRow {
+ public:
+  PaddedRow(int32_t width, int32_t size, platform::Bgr background)
+      : before_(static_cast<size_t>((size - 1) / 2) * 3),
+        background_((static_cast<size_t>(width) + static_cast<size_t>(size) - 1) * 3) {
+    for (size_t i = 0; i < background_.size(); i += 3) {
+      background_[i] = background.Blue;
+      background_[i + 1] = background.Green;
+      background_[i + 2] = background.Red;
+    }
+    row_ = background_;
+  }
+
+  // The padded row of `row` (rowBytes bytes); nullptr gives a row of
+  // background only, as every row above and below the image is.
+  const uint8_t* Of(const uint8_t* row, size_t rowBytes) {
+    if (row == nullptr) return background_.data();
+    std::memcpy(row_.data() + before_, row, rowBytes);
+    return row_.data();
+  }
+
+ private:
+  size_t before_;
+  std::vector<uint8_t> background_;
+  std::vector<uint8_t> row_;
+};
+
+// Truncating division by d = Size x Size of every window sum of a small
+// window, s <= 255 x d < 2^16, as (s x factor) >> shift with a 16-bit factor
+// and shift >= 16, which SSE2 does eight sums at a time. With
+// factor = ceil(2^shift / d) = (2^shift + e) / d and s = q d + r, r < d,
+// (s x factor) >> shift = q + floor((r 2^shift + s e) / (d 2^shift)), which is
+// q whenever s e < 2^shift; 255 d e < 2^shift makes sure of it. Not every
+// Size has such a factor (1 and 14 have none).
+struct SmallDivider {
+  int shift = 0;
+  uint32_t factor = 0;
+};
+
+constexpr std::optional<SmallDivider> FindSmallDivider(int size) {
+  const uint64_t d = static_cast<uint64_t>(size) * static_cast<uint64_t>(size);
+  for (int shift = 16; shift < 32; ++shift) {
+    const uint64_t factor = ((uint64_t{1} << shift) + d - 1) / d;
+    if (factor > 0xFFFF) break;
+    const uint64_t e = factor * d - (uint64_t{1} << shift);
+    if (255 * d * e < (uint64_t{1} << shift))
+      return SmallDivider{shift, static_cast<uint32_t>(factor)};
+  }
+  return std::nullopt;
 }
 
-// `columns` holds, for every column and channel of the work copy, the sum of
-// the Size rows of the current window. Moving the window one row down adds
-// the row entering it and takes away the row leaving it.
-void SlideDown(std::vector<uint32_t>& columns, const uint8_t* leaving, const uint8_t* entering) {
-  uint32_t* __restrict sums = columns.data();
-  for (size_t i = 0; i < columns.size(); ++i) sums[i] = sums[i] + entering[i] - leaving[i];
+// Sizes up to 16: the window sums, at most 255 x 256, fit 16 bits.
+constexpr int kLargestSmallWindow = 16;
+static_assert(255 * kLargestSmallWindow * kLargestSmallWindow <= 0xFFFF);
+
+// 16 bytes from p as two vectors of eight 16-bit lanes.
+inline void Widen(const uint8_t* p, __m128i& low, __m128i& high) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  low = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+  high = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
 }
 
-// Writes the W means of one output row, sliding the window sum along the
-// column sums from left to right.
-void FilterRow(const std::vector<uint32_t>& columns, int32_t size, int32_t width,
-               const ExactDivider& divide, uint8_t* out) {
-  uint64_t b = 0, g = 0, r = 0;
-  const uint32_t* entering = columns.data();
-  for (int32_t i = 0; i < size; ++i, entering += 3) {
-    b += entering[0];
-    g += entering[1];
-    r += entering[2];
+__m128i Load(const uint16_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+void Store(uint16_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// One output row. For each of the n bytes of an image row, the sum across of
+// the row entering the window (Size bytes of the byte's channel, three bytes
+// apart, in the padded row) goes to `entering`; the window's sum goes up by
+// it and down by the sum across of the row leaving the window; `out` gets
+// the truncated mean. Sixteen bytes at a time, the rest one by one.
+template <int Size>
+void SmallWindowRow(const uint8_t* padded, uint16_t* entering, const uint16_t* leaving,
+                    uint16_t* window, uint8_t* out, size_t n) {
+  constexpr SmallDivider divide = *FindSmallDivider(Size);
+  const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(divide.factor));
+  const __m128i shift = _mm_cvtsi32_si128(divide.shift - 16);
+  const auto mean = [&](__m128i sum) { return _mm_srl_epi16(_mm_mulhi_epu16(sum, factor), shift); };
+  size_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    __m128i low, high;
+    Widen(padded + j, low, high);
+    for (int i = 1; i < Size; ++i) {
+      __m128i nextLow, nextHigh;
+      Widen(padded + j + 3 * i, nextLow, nextHigh);
+      low = _mm_add_epi16(low, nextLow);
+      high = _mm_add_epi16(high, nextHigh);
+    }
+    Store(entering + j, low);
+    Store(entering + j + 8, high);
+    low = _mm_sub_epi16(_mm_add_epi16(Load(window + j), low), Load(leaving + j));
+    high = _mm_sub_epi16(_mm_add_epi16(Load(window + j + 8), high), Load(leaving + j + 8));
+    Store(window + j, low);
+    Store(window + j + 8, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(mean(low), mean(high)));
   }
-  const uint32_t* leaving = columns.data();
-  for (int32_t x = 0;; ++x, out += 3, entering += 3, leaving += 3) {
-    out[0] = divide(b);
-    out[1] = divide(g);
-    out[2] = divide(r);
-    if (x + 1 == width) break;
-    b = b + entering[0] - leaving[0];
-    g = g + entering[1] - leaving[1];
-    r = r + entering[2] - leaving[2];
+  for (; j < n; ++j) {
+    uint16_t across = 0;
+    for (int i = 0; i < Size; ++i) across = static_cast<uint16_t>(across + padded[j + 3 * i]);
+    entering[j] = across;
+    const auto sum = static_cast<uint16_t>(window[j] + across - leaving[j]);
+    window[j] = sum;
+    out[j] = static_cast<uint8_t>((uint32_t{sum} * divide.factor) >> divide.shift);
   }
 }
+
+// Other windows: 64-bit sums, which never wrap. The sums across slide along
+// the row, one pixel in and one out, so the cost does not grow with Size.
+void LargeWindowRow(const uint8_t* padded, uint64_t* entering, const uint64_t* leaving,
+                    uint64_t* window, uint8_t* out, size_t n, int32_t size,
+                    const ExactDivider& divide) {
+  const size_t span = static_cast<size_t>(size) * 3;
+  uint64_t across[3] = {0, 0, 0};
+  for (size_t i = 0; i < span; ++i) across[i % 3] += padded[i];
+  for (size_t j = 0; j < n; ++j) {
+    entering[j] = across[j % 3];
+    window[j] = window[j] + entering[j] - leaving[j];
+    out[j] = divide(window[j]);
+    // The padded row ends Size - 1 pixels after the last pixel's window start.
+    if (j + 3 < n) across[j % 3] = across[j % 3] + padded[j + span] - padded[j];
+  }
+}
+
+// The filter without a copy of the image. Every image row, when it enters
+// the window (before it is overwritten with its own means, since a row
+// enters before the window reaches it), is summed across into a ring of
+// Size rows of sums; every output row adds the entering row's sums to the
+// running window sums and takes away those of the row leaving, which the
+// ring still holds. step(padded, entering, leaving, window, out) does one
+// output row.
+template <class Sum, class Step>
+void FilterRows(platform::Bitmap& bitmap, int32_t size, platform::Bgr background, Step step) {
+  const int32_t height = bitmap.Height();
+  const size_t n = bitmap.RowBytes();
+  const int32_t before = (size - 1) / 2;
+  PaddedRow padded(bitmap.Width(), size, background);
+  const auto paddedRow = [&](int32_t r) {
+    return padded.Of(r >= 0 && r < height ? bitmap.ScanLine(r) : nullptr, n);
+  };
+  // Rows r of the image at ring[r mod Size]; fewer slots when the image is
+  // lower than the window.
+  std::vector<std::vector<Sum>> ring(static_cast<size_t>(std::min(size, height)),
+                                     std::vector<Sum>(n));
+  std::vector<Sum> entering(n), window(n, 0), none(n, 0), scratch(n, 0), backgroundRow(n);
+  std::vector<uint8_t> discard(n);
+  // The sums across of a row of background, for the rows above the image.
+  step(paddedRow(-1), backgroundRow.data(), none.data(), scratch.data(), discard.data());
+
+  // Rows -P to Size - 2 - P fill the first window; row Size - 1 - P
+  // completes it and gives output row 0.
+  const platform::RowProgress progress(height);
+  for (int32_t y = 1 - size; y < height; ++y) {
+    const int32_t in = y + size - 1 - before;
+    const int32_t out = y - 1 - before;
+    const Sum* leaving = y <= 0    ? none.data()
+                         : out < 0 ? backgroundRow.data()
+                                   : ring[static_cast<size_t>(out % size)].data();
+    step(paddedRow(in), entering.data(), leaving, window.data(),
+         y >= 0 ? bitmap.ScanLine(y) : discard.data());
+    // Row `in` takes the slot of row `out`, whose sums have just been used.
+    if (in >= 0 && in < height) std::swap(entering, ring[static_cast<size_t>(in % size)]);
+    if (y >= 0) progress.Report(OnProgress, y);
+  }
+}
+
+template <int Size>
+void FilterSmallWindows(platform::Bitmap& bitmap, platform::Bgr background) {
+  const size_t n = bitmap.RowBytes();
+  FilterRows<uint16_t>(
+      bitmap, Size, background,
+      [n](const uint8_t* padded, uint16_t* entering, const uint16_t* leaving, uint16_t* window,
+          uint8_t* out) { SmallWindowRow<Size>(padded, entering, leaving, window, out, n); });
+}
+
+using SmallWindowFilter = void (*)(platform::Bitmap&, platform::Bgr);
+
+template <int Size>
+constexpr SmallWindowFilter SmallWindowFilterOf() {
+  if constexpr (FindSmallDivider(Size).has_value()) return &FilterSmallWindows<Size>;
+  return nullptr;
+}
+
+template <int... Smaller>
+constexpr auto SmallWindowFilters(std::integer_sequence<int, Smaller...>) {
+  return std::array{SmallWindowFilterOf<Smaller + 1>()...};
+}
+
+// At index Size - 1 the filter of a small Size, or nullptr for one without a
+// 16-bit divider, which takes the way of the large windows.
+constexpr auto kSmallWindowFilters =
+    SmallWindowFilters(std::make_integer_sequence<int, kLargestSmallWindow>{});
 
 }  // namespace
 
@@ -85,33 +254,30 @@ void TKvTripleChannelMean::GetMean(uint8_t* Pixel) const {
   Pixel[0] = static_cast<uint8_t>(MeanB());
 }
 
-// The window sums come from running sums (column sums over the window's rows,
-// then a sliding sum along the row), so the cost per pixel does not grow with
-// Size; the sums equal those of adding every window pixel.
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
   const int32_t width = Bitmap.Width(), height = Bitmap.Height();
   if (Size < 1 || width == 0 || height == 0) return;
   const uint32_t key = KveltColors::GetBackgroundColor(Bitmap);
 
-  // The work copy: the image centred in a margin of its most frequent colour,
-  // P columns and rows before it and Size - 1 - P after.
+  // The image within its margins of the most frequent colour, P columns and
+  // rows before it and Size - 1 - P after, is never built whole, but it must
+  // still fit the 32-bit sizes of a bitmap.
   const int64_t workWidth = int64_t{width} + Size - 1, workHeight = int64_t{height} + Size - 1;
   if (workWidth > std::numeric_limits<int32_t>::max() ||
       workHeight > std::numeric_limits<int32_t>::max())
     throw std::bad_alloc();
-  platform::Bitmap work = Bitmap;
-  work.Resize(static_cast<int32_t>(workWidth), static_cast<int32_t>(workHeight),
-              platform::KeyToBgr(key));
-
-  std::vector<uint32_t> columns(work.RowBytes(), 0);
-  for (int32_t r = 0; r < Size; ++r) AddRow(columns, work.ScanLine(r));
-  const ExactDivider divide(static_cast<uint64_t>(Size) * static_cast<uint64_t>(Size));
-  const platform::RowProgress progress(height);
-  for (int32_t y = 0; y < height; ++y) {
-    if (y > 0) SlideDown(columns, work.ScanLine(y - 1), work.ScanLine(y + Size - 1));
-    FilterRow(columns, Size, width, divide, Bitmap.ScanLine(y));
-    progress.Report(OnProgress, y);
+  const platform::Bgr background = platform::KeyToBgr(key);
+  if (Size <= kLargestSmallWindow && kSmallWindowFilters[static_cast<size_t>(Size - 1)]) {
+    kSmallWindowFilters[static_cast<size_t>(Size - 1)](Bitmap, background);
+    return;
   }
+  const ExactDivider divide(static_cast<uint64_t>(Size) * static_cast<uint64_t>(Size));
+  const size_t n = Bitmap.RowBytes();
+  FilterRows<uint64_t>(Bitmap, Size, background,
+                       [&](const uint8_t* padded, uint64_t* entering, const uint64_t* leaving,
+                           uint64_t* window, uint8_t* out) {
+                         LargeWindowRow(padded, entering, leaving, window, out, n, Size, divide);
+                       });
 }
 
 }  // namespace KveltMean

@@ -49,8 +49,9 @@ class TKvTripleChannelMean {
 // Filters Bitmap in place with a Size x Size window. Size below 1 and a
 // bitmap without pixels leave the bitmap unchanged and report nothing; a
 // bitmap of one row reports 100 once in each unit. The means are exact for
-// every Size (the sums never wrap); a Size whose work copy would be wider or
-// higher than 2^31 - 1 pixels fails as out of memory.
+// every Size (the sums never wrap); a Size whose image with its margins would
+// be wider or higher than 2^31 - 1 pixels fails as out of memory. Besides the
+// bitmap it needs Size rows of window sums, not a copy of the image.
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size);
 
 }  // namespace KveltMean

@@ -134,7 +134,10 @@ TEST(MeanFilter, KnownImages) {
 TEST(MeanFilter, RunningSumsEqualFullWindowSums) {
   std::mt19937 rng(42);
   const std::pair<int32_t, int32_t> shapes[] = {{13, 9}, {1, 5}, {6, 1}, {3, 3}, {24, 17}};
-  for (const int32_t size : {1, 2, 3, 4, 7, 8})
+  // Up to 16 the sums are 16-bit, except for 1 and 14 (no 16-bit divider),
+  // which take the 64-bit way of 17 and more; windows higher than the image
+  // keep fewer rows of sums.
+  for (const int32_t size : {1, 2, 3, 4, 7, 8, 14, 16, 17})
     for (const auto& [w, h] : shapes)
       for (const bool few : {false, true}) {
         Bitmap image = RandomImage(w, h, few, rng);
