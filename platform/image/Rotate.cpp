@@ -1,5 +1,7 @@
 #include "platform/image/Rotate.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/image/CubicKernel.h"
+#include "platform/image/Geometry.h"
 
 namespace platform {
 namespace {
@@ -69,21 +72,131 @@ const std::vector<Weights>& WeightTable() {
   return table;
 }
 
-// The old image with a frame of background wide enough that every 4 x 4
-// neighbourhood touching the image lies inside it.
-constexpr int32_t kFrame = 3;
+// The old image as the interpolation reads it: four floats per pixel (blue,
+// green, red, unused), in a frame of background wide enough that every 4 x 4
+// neighbourhood touching the image lies inside it; and, for every pixel,
+// whether the neighbourhood whose top-left pixel it is holds a pixel other
+// than the background. Where it does not, every tap sees the background byte
+// b of its channel, and the weights, which add up to 1 within float
+// rounding, give b within 1e-4 (for every pair of rows of the weight table
+// and every b): the background itself, which the result already holds.
+class Neighbourhoods {
+ public:
+  static constexpr int32_t kFrame = 3;
 
-Bitmap Framed(const Bitmap& image, Bgr background) {
-  Bitmap framed(image.Width() + 2 * kFrame, image.Height() + 2 * kFrame, background);
-  for (int32_t y = 0; y < image.Height(); ++y) {
-    std::memcpy(framed.ScanLine(y + kFrame) + static_cast<size_t>(kFrame) * 3, image.ScanLine(y),
-                image.RowBytes());
+  Neighbourhoods(const Bitmap& image, Bgr background)
+      : width_(image.Width() + 2 * kFrame),
+        height_(image.Height() + 2 * kFrame),
+        pixels_(Index(width_, height_) * 4),
+        content_(Index(width_, height_), 0) {
+    const float fill[4] = {static_cast<float>(background.Blue),
+                           static_cast<float>(background.Green), static_cast<float>(background.Red),
+                           0};
+    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy_n(fill, 4, &pixels_[i]);
+    std::vector<uint8_t> differs(content_.size(), 0);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+      const uint8_t* p = image.ScanLine(y);
+      for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
+        const size_t i = Index(x + kFrame, y + kFrame);
+        std::copy_n(p, 3, &pixels_[4 * i]);
+        differs[i] = p[0] != background.Blue || p[1] != background.Green || p[2] != background.Red;
+      }
+    }
+    // Four pixels across, then four such runs down.
+    std::vector<uint8_t> across(content_.size(), 0);
+    for (int32_t y = 0; y < height_; ++y)
+      for (int32_t x = 0; x + 3 < width_; ++x) {
+        const size_t i = Index(x, y);
+        across[i] = differs[i] | differs[i + 1] | differs[i + 2] | differs[i + 3];
+      }
+    const size_t row = static_cast<size_t>(width_);
+    for (int32_t y = 0; y + 3 < height_; ++y)
+      for (int32_t x = 0; x < width_; ++x) {
+        const size_t i = Index(x, y);
+        content_[i] = across[i] | across[i + row] | across[i + 2 * row] | across[i + 3 * row];
+      }
   }
-  return framed;
+
+  // The neighbourhood whose top-left pixel is (x, y) of the old image, x and
+  // y from -kFrame on.
+  bool HasContent(int32_t x, int32_t y) const { return content_[Index(x + kFrame, y + kFrame)]; }
+  const float* At(int32_t x, int32_t y) const {
+    return &pixels_[4 * Index(x + kFrame, y + kFrame)];
+  }
+  // Floats from a pixel to the one below it.
+  size_t Stride() const { return 4 * static_cast<size_t>(width_); }
+
+ private:
+  size_t Index(int32_t x, int32_t y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
+
+  int32_t width_, height_;
+  std::vector<float> pixels_;
+  std::vector<uint8_t> content_;
+};
+
+// The rectangle of the pixels other than the background, inclusive; false
+// when there are none.
+bool ContentBounds(const Bitmap& image, Bgr background, Rect& bounds) {
+  bool found = false;
+  for (int32_t y = 0; y < image.Height(); ++y) {
+    const uint8_t* p = image.ScanLine(y);
+    for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
+      if (p[0] == background.Blue && p[1] == background.Green && p[2] == background.Red) continue;
+      bounds = found ? Rect{std::min(bounds.Left, x), std::min(bounds.Top, y),
+                            std::max(bounds.Right, x), std::max(bounds.Bottom, y)}
+                     : Rect{x, y, x, y};
+      found = true;
+    }
+  }
+  return found;
 }
 
-uint8_t ToByte(float v) {
-  return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+// Narrows [from, to] to the values of t for which a + t k lies within
+// [lo, hi].
+void Narrow(double a, double k, double lo, double hi, double& from, double& to) {
+  if (k == 0) {
+    if (a < lo || a > hi) to = from - 1;
+    return;
+  }
+  const double t0 = (lo - a) / k, t1 = (hi - a) / k;
+  from = std::max(from, std::min(t0, t1));
+  to = std::min(to, std::max(t0, t1));
+}
+
+// The largest whole number not above v, for |v| < 2^62: truncation, one down
+// for negative fractions. Exactly std::floor, without a library call.
+double Floor(double v) {
+  const double t = static_cast<double>(static_cast<int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
+// The bicubic sample of the 4 x 4 neighbourhood whose top-left pixel is at
+// p, written as three bytes to out. The three channels are worked out side
+// by side with the very float operations, in the same order, as one channel
+// at a time: across each row the taps from left to right, then the rows
+// from top to bottom.
+void Interpolate(const float* p, size_t stride, const Weights& wx, const Weights& wy,
+                 uint8_t* out) {
+  const __m128 w0 = _mm_set1_ps(wx[0]), w1 = _mm_set1_ps(wx[1]);
+  const __m128 w2 = _mm_set1_ps(wx[2]), w3 = _mm_set1_ps(wx[3]);
+  __m128 sum = _mm_setzero_ps();
+  for (int j = 0; j < 4; ++j, p += stride) {
+    __m128 across = _mm_mul_ps(w0, _mm_loadu_ps(p));
+    across = _mm_add_ps(across, _mm_mul_ps(w1, _mm_loadu_ps(p + 4)));
+    across = _mm_add_ps(across, _mm_mul_ps(w2, _mm_loadu_ps(p + 8)));
+    across = _mm_add_ps(across, _mm_mul_ps(w3, _mm_loadu_ps(p + 12)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wy[j]), across));
+  }
+  // + 0.5, clamped to 0..255 and truncated: rounded to the nearest byte.
+  const __m128 clamped = _mm_min_ps(
+      _mm_max_ps(_mm_add_ps(sum, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(clamped), _mm_setzero_si128());
+  const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  out[0] = static_cast<uint8_t>(bytes);
+  out[1] = static_cast<uint8_t>(bytes >> 8);
+  out[2] = static_cast<uint8_t>(bytes >> 16);
 }
 
 void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
@@ -95,36 +208,43 @@ void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
   const double s = std::sin(radians);
   Bitmap result(TurnedSide(w * std::fabs(c) + h * std::fabs(s)),
                 TurnedSide(w * std::fabs(s) + h * std::fabs(c)), background);
-  const Bitmap framed = Framed(image, background);
+  Rect content;
+  if (!ContentBounds(image, background, content)) {
+    image = std::move(result);
+    return;
+  }
+  const Neighbourhoods source(image, background);
   const std::vector<Weights>& table = WeightTable();
   const double oldCx = (w - 1) / 2.0, oldCy = (h - 1) / 2.0;
   const double newCx = (result.Width() - 1) / 2.0, newCy = (result.Height() - 1) / 2.0;
 
   for (int32_t y = 0; y < result.Height(); ++y) {
     const double dy = y - newCy;
-    uint8_t* out = result.ScanLine(y);
-    for (int32_t x = 0; x < result.Width(); ++x, out += 3) {
+    // Only where the turned-back centre comes within a neighbourhood's reach
+    // (two pixels) of the content can a pixel differ from the background;
+    // the columns outside that stretch, found with a pixel to spare on
+    // either side, are left as they are.
+    double from = -newCx, to = result.Width() - 1 - newCx;
+    Narrow(oldCx - dy * s, c, content.Left - 3, content.Right + 3, from, to);
+    Narrow(oldCy + dy * c, s, content.Top - 3, content.Bottom + 3, from, to);
+    if (from > to) continue;
+    const auto first = static_cast<int32_t>(std::max(0.0, std::ceil(from + newCx) - 1));
+    const auto last = static_cast<int32_t>(
+        std::min(static_cast<double>(result.Width() - 1), std::floor(to + newCx) + 1));
+    uint8_t* out = result.ScanLine(y) + static_cast<size_t>(first) * 3;
+    for (int32_t x = first; x <= last; ++x, out += 3) {
       // The new pixel's centre turned back by the angle (y grows downward).
       const double dx = x - newCx;
       const double sx = oldCx + dx * c - dy * s;
       const double sy = oldCy + dx * s + dy * c;
-      const double fx = std::floor(sx), fy = std::floor(sy);
+      const double fx = Floor(sx), fy = Floor(sy);
       // Neighbourhoods that miss the image see only background.
       if (fx < -2 || fx > w || fy < -2 || fy > h) continue;
-      const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+      const int32_t left = static_cast<int32_t>(fx) - 1, top = static_cast<int32_t>(fy) - 1;
+      if (!source.HasContent(left, top)) continue;
       const Weights& wx = table[static_cast<int>((sx - fx) * kSteps + 0.5)];
       const Weights& wy = table[static_cast<int>((sy - fy) * kSteps + 0.5)];
-      float sum[3] = {0, 0, 0};
-      for (int j = 0; j < 4; ++j) {
-        const uint8_t* p =
-            framed.ScanLine(iy - 1 + j + kFrame) + static_cast<size_t>(ix - 1 + kFrame) * 3;
-        for (int ch = 0; ch < 3; ++ch) {
-          const float across =
-              wx[0] * p[ch] + wx[1] * p[ch + 3] + wx[2] * p[ch + 6] + wx[3] * p[ch + 9];
-          sum[ch] += wy[j] * across;
-        }
-      }
-      for (int ch = 0; ch < 3; ++ch) out[ch] = ToByte(sum[ch]);
+      Interpolate(source.At(left, top), source.Stride(), wx, wy, out);
     }
   }
   image = std::move(result);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/image/Bitmap.h"
+#include "platform/image/CubicKernel.h"
 #include "platform/image/Geometry.h"
 #include "platform/image/Rotate.h"
 #include "tests/platform/TestImages.h"
@@ -45,6 +50,52 @@ double DarkMass(const Bitmap& b) {
 
 int32_t ExpectedSide(double extent) {
   return static_cast<int32_t>(std::ceil(extent - 1e-6));
+}
+
+// The bicubic turn as plainly as it can be put: every pixel of the new image
+// interpolated, channel by channel, from the old image extended by the
+// background, with the same weight table and float arithmetic.
+Bitmap PlainTurn(const Bitmap& image, double degrees, Bgr background) {
+  constexpr int kSteps = 256;
+  std::vector<std::array<float, 4>> table(kSteps + 1);
+  for (int i = 0; i <= kSteps; ++i) {
+    double w[4], sum = 0;
+    for (int tap = 0; tap < 4; ++tap)
+      sum += w[tap] = platform::CubicWeight(static_cast<double>(i) / kSteps - (tap - 1));
+    for (int tap = 0; tap < 4; ++tap) table[i][tap] = static_cast<float>(w[tap] / sum);
+  }
+  const int32_t w = image.Width(), h = image.Height();
+  const double radians = degrees * (std::numbers::pi / 180.0);
+  const double c = std::cos(radians), s = std::sin(radians);
+  Bitmap result(ExpectedSide(w * std::fabs(c) + h * std::fabs(s)),
+                ExpectedSide(w * std::fabs(s) + h * std::fabs(c)), background);
+  const auto byteAt = [&](int32_t x, int32_t y, int ch) -> uint8_t {
+    if (x < 0 || y < 0 || x >= w || y >= h)
+      return ch == 0 ? background.Blue : ch == 1 ? background.Green : background.Red;
+    return image.ScanLine(y)[3 * x + ch];
+  };
+  const double oldCx = (w - 1) / 2.0, oldCy = (h - 1) / 2.0;
+  const double newCx = (result.Width() - 1) / 2.0, newCy = (result.Height() - 1) / 2.0;
+  for (int32_t y = 0; y < result.Height(); ++y)
+    for (int32_t x = 0; x < result.Width(); ++x) {
+      const double dx = x - newCx, dy = y - newCy;
+      const double sx = oldCx + dx * c - dy * s;
+      const double sy = oldCy + dx * s + dy * c;
+      const double fx = std::floor(sx), fy = std::floor(sy);
+      const auto& wx = table[static_cast<int>((sx - fx) * kSteps + 0.5)];
+      const auto& wy = table[static_cast<int>((sy - fy) * kSteps + 0.5)];
+      const auto ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+      for (int ch = 0; ch < 3; ++ch) {
+        float sum = 0;
+        for (int j = 0; j < 4; ++j) {
+          const int32_t row = iy - 1 + j;
+          sum += wy[j] * (wx[0] * byteAt(ix - 1, row, ch) + wx[1] * byteAt(ix, row, ch) +
+                          wx[2] * byteAt(ix + 1, row, ch) + wx[3] * byteAt(ix + 2, row, ch));
+        }
+        result.ScanLine(y)[3 * x + ch] = static_cast<uint8_t>(std::clamp(sum + 0.5f, 0.0f, 255.0f));
+      }
+    }
+  return result;
 }
 
 }  // namespace
@@ -181,6 +232,47 @@ TEST(Rotate, TinyImagesAndImagesWithoutPixels) {
     EXPECT_EQ(b.Width(), c.newW) << c.w << "x" << c.h << " by " << c.degrees;
     EXPECT_EQ(b.Height(), c.newH) << c.w << "x" << c.h << " by " << c.degrees;
   }
+}
+
+TEST(Rotate, BicubicTurnEqualsInterpolatingEveryPixel) {
+  // Noise (content everywhere), an object on the background (whose
+  // surroundings are left as background, not interpolated), background
+  // only, and content at the very edges.
+  std::mt19937 rng(3);
+  Bitmap noise(23, 17);
+  for (size_t i = 0; i < noise.ByteCount(); ++i) noise.Data()[i] = static_cast<uint8_t>(rng());
+  const auto object = [&rng](Bgr background) {
+    Bitmap b(37, 21, background);
+    for (int32_t y = 0; y < 21; ++y)
+      for (int32_t x = 0; x < 37; ++x)
+        if ((x - 18) * (x - 18) * 4 + (y - 10) * (y - 10) * 13 < 1300) {
+          const auto v = static_cast<uint8_t>(40 + rng() % 150);
+          b.SetPixel(x, y, Bgr{v, static_cast<uint8_t>(v + 9), static_cast<uint8_t>(v / 2)});
+        }
+    return b;
+  };
+  Bitmap corners(9, 6, kWhite);
+  corners.SetPixel(0, 0, kBlack);
+  corners.SetPixel(8, 5, Bgr{1, 254, 3});
+  const Bgr odd{10, 200, 30};
+  const struct {
+    const char* what;
+    Bitmap image;
+    Bgr background;
+  } cases[] = {
+      {"noise", noise, kWhite},
+      {"object on white", object(kWhite), kWhite},
+      {"object on black", object(kBlack), kBlack},
+      {"object, odd background", object(odd), odd},
+      {"background only", Bitmap(12, 7, odd), odd},
+      {"corners", corners, kWhite},
+      {"one pixel", Bitmap(1, 1, kBlack), kWhite},
+  };
+  for (const auto& c : cases)
+    for (const double degrees : {0.5, 13.7, 45.0, 89.999, 91.5, 135.0, 200.25, -33.3, 359.5}) {
+      SCOPED_TRACE(::testing::Message() << c.what << " by " << degrees);
+      ASSERT_EQ(Turned(c.image, degrees, c.background), PlainTurn(c.image, degrees, c.background));
+    }
 }
 
 TEST(Rotate, NonFiniteAngleIsAnError) {
