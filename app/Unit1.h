@@ -54,6 +54,11 @@ class TForm1 : public QMainWindow {
   // is then left as it was.
   void BitBtn2Click();
 
+  // Fills the sample's thumbnail view and grid from Traces, after the
+  // outlier rejection: one thumbnail and one row per object shown, the files
+  // loaded again into Image1 (see SampleView.h).
+  void BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid);
+
   bool Busy() const { return busy_; }
   // Marks a batch as running or ended. Ending it carries out a close asked
   // for meanwhile, once control is back in the event loop.
