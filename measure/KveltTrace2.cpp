@@ -326,12 +326,11 @@ TObjectTracer::TObjectTracer(const platform::Bitmap& bitmap, const platform::Mas
   // which keeps every neighbour probe and erasing run inside the grid.
   const int32_t lastRow = std::min(ImageHeight - 2, mask.Height() - 1);
   const int32_t lastColumn = std::min(ImageWidth - 2, mask.Width() - 1);
-  for (int32_t y = 1; y <= lastRow; ++y) {
-    const uint8_t* bits = mask.ScanLine(y);
-    for (int32_t x = 1; x <= lastColumn; ++x) {
-      if (bits[x] != 0) Cell(x, y) = kObject;
-    }
-  }
+  // Mask bytes are 0 or 1, the very codes of background and object pixels,
+  // so rows are copied whole.
+  static_assert(kBackground == 0 && kObject == 1);
+  for (int32_t y = 1; y <= lastRow && lastColumn >= 1; ++y)
+    std::memcpy(&Cell(1, y), mask.ScanLine(y) + 1, static_cast<size_t>(lastColumn));
 }
 
 void TObjectTracer::Run() {
