@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/image/RowMeans.h"
+
 namespace KveltImage {
 
 platform::ProgressEvent OnProgress;
@@ -31,33 +33,27 @@ double RowStep(int32_t rows) {
 
 // ---- Thresholding ----
 
+// The value of each of the first `width` pixels in `channel`: 0 the red
+// byte, 1 green, 2 blue, 3 and above the integer mean of the three.
+void ChannelValues(const uint8_t* pixels, int32_t width, uint8_t channel, uint8_t* values) {
+  if (channel >= 3) {
+    platform::RowMeans(pixels, width, values);
+    return;
+  }
+  const int byte = 2 - channel;
+  for (int32_t x = 0; x < width; ++x) values[x] = pixels[3 * static_cast<ptrdiff_t>(x) + byte];
+}
+
 // ORs into `row` (mask bytes 0 or 1) a 1 for each of the first `width`
-// pixels whose value is above `threshold`; true when a clear byte was set.
-template <class Value>
-bool MarkRow(const uint8_t* pixels, uint8_t* row, int32_t width, uint8_t threshold, Value value) {
+// values above `threshold`; true when a clear byte was set.
+bool MarkRow(const uint8_t* values, uint8_t* row, int32_t width, uint8_t threshold) {
   uint8_t added = 0;
   for (int32_t x = 0; x < width; ++x) {
-    const uint8_t above = value(pixels + 3 * static_cast<ptrdiff_t>(x)) > threshold;
+    const uint8_t above = values[x] > threshold;
     added |= static_cast<uint8_t>(above > row[x]);
     row[x] |= above;
   }
   return added != 0;
-}
-
-bool MarkRow(const uint8_t* pixels, uint8_t* row, int32_t width, uint8_t threshold,
-             uint8_t channel) {
-  switch (channel) {
-    case 0:
-      return MarkRow(pixels, row, width, threshold, [](const uint8_t* p) { return p[2]; });
-    case 1:
-      return MarkRow(pixels, row, width, threshold, [](const uint8_t* p) { return p[1]; });
-    case 2:
-      return MarkRow(pixels, row, width, threshold, [](const uint8_t* p) { return p[0]; });
-    default:
-      return MarkRow(pixels, row, width, threshold, [](const uint8_t* p) {
-        return static_cast<unsigned>(p[0] + p[1] + p[2]) / 3u;
-      });
-  }
 }
 
 // ---- Clean-up ----
@@ -141,13 +137,14 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
   const int32_t width = std::min(Bitmap.Width(), Mask.Width());
   const double step = RowStep(height);
   std::vector<uint8_t> row(static_cast<size_t>(Mask.Width()));
+  std::vector<uint8_t> values(static_cast<size_t>(std::max(width, 0)));
   for (int32_t y = height - 1; y >= 0; --y) {
     if (y < Mask.Height() && width > 0) {
       std::memcpy(row.data(), Mask.ScanLine(y), row.size());
+      ChannelValues(Bitmap.ScanLine(y), width, Channel, values.data());
       // Only a row that gains a pixel is written, and writing it widens the
       // mask's rectangle to the new pixels.
-      if (MarkRow(Bitmap.ScanLine(y), row.data(), width, Threshold, Channel))
-        Mask.WriteRow(y, row.data());
+      if (MarkRow(values.data(), row.data(), width, Threshold)) Mask.WriteRow(y, row.data());
     }
     Report(100 - Percent(step, y));
   }

@@ -1,4 +1,5 @@
-// Negative, grey and the vertical flip: the per-pixel and per-row operations.
+// Negative, grey, the means of a row's pixels and the vertical flip: the
+// per-pixel and per-row operations.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/image/Flip.h"
 #include "platform/image/Grey.h"
 #include "platform/image/Negative.h"
+#include "platform/image/RowMeans.h"
 #include "tests/platform/TestImages.h"
 
 using platform::Bgr;
@@ -60,6 +62,29 @@ TEST(Grey, WeightedSumDividedBy100Truncated) {
     EXPECT_EQ(b.Pixel(i, 0), (Bgr{g, g, g})) << "case " << i;
   }
   EXPECT_EQ(reports, (std::vector<int32_t>{100}));
+}
+
+TEST(RowMeans, EveryColourGivesItsTruncatedMeanAtEveryPlaceOfARow) {
+  // Every colour once: rows of 65536 pixels, one row per red byte, so that
+  // each colour is met in the blocks of sixteen as well as in the rest.
+  Bitmap row(65536 + 5, 1);
+  std::vector<uint8_t> means(static_cast<size_t>(row.Width()));
+  for (int red = 0; red < 256; ++red) {
+    for (int32_t x = 0; x < row.Width(); ++x)
+      row.SetPixel(
+          x, 0,
+          Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(red)});
+    platform::RowMeans(row.ScanLine(0), row.Width(), means.data());
+    for (int32_t x = 0; x < row.Width(); ++x)
+      ASSERT_EQ(means[static_cast<size_t>(x)], ((x & 255) + ((x >> 8) & 255) + red) / 3)
+          << "red " << red << ", pixel " << x;
+  }
+  // Widths below, at and above one block; nothing is written past the width.
+  for (const int32_t width : {0, 1, 15, 16, 17, 33}) {
+    std::vector<uint8_t> out(40, 99);
+    platform::RowMeans(row.ScanLine(0), width, out.data());
+    EXPECT_EQ(out[static_cast<size_t>(width)], 99) << width;
+  }
 }
 
 TEST(FlipVertical, ReversesTheRowsAndLeavesColumns) {
