@@ -1,6 +1,7 @@
 #include "platform/image/Mask.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -32,6 +33,17 @@ void Mask::SetPixel(int32_t x, int32_t y, bool value) {
   if (value) Widen(x, y);
 }
 
+namespace {
+
+// Eight bytes from p as one word, to skip clear stretches eight at a time.
+uint64_t Word(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 void Mask::WriteRow(int32_t y, const uint8_t* values) {
   if (y < 0 || y >= height_) return;
   uint8_t* row = bits_.data() + Index(0, y);
@@ -39,9 +51,11 @@ void Mask::WriteRow(int32_t y, const uint8_t* values) {
   // this is on the hot path of thresholding and clean-up.
   for (int32_t x = 0; x < width_; ++x) row[x] = values[x] != 0;
   int32_t first = 0;
+  while (first + 8 <= width_ && Word(row + first) == 0) first += 8;
   while (first < width_ && row[first] == 0) ++first;
   if (first == width_) return;
   int32_t last = width_ - 1;
+  while (last >= 8 && Word(row + last - 7) == 0) last -= 8;
   while (row[last] == 0) --last;
   Widen(first, y);
   Widen(last, y);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/image/Bitmap.h"
 #include "platform/image/Mask.h"
 
@@ -78,6 +80,30 @@ TEST(Mask, WriteRowSetsAndClearsAndWidens) {
   EXPECT_TRUE(m.GetPixel(3, 1));
   EXPECT_FALSE(m.GetPixel(2, 1));
   EXPECT_EQ(m.Bounds(), (Rect{1, 1, 3, 1}));
+}
+
+TEST(Mask, WriteRowFindsTheEndsOfTheSetRunAtAnyPlace) {
+  // Rows wider than the stretches skipped at once, set pixels next to and
+  // inside them.
+  struct Case {
+    int32_t width;
+    std::vector<int32_t> set;
+    int32_t left, right;
+  };
+  const Case cases[] = {
+      {20, {0}, 0, 0},        {20, {19}, 19, 19},     {20, {7, 8}, 7, 8}, {20, {8, 15}, 8, 15},
+      {20, {16, 17}, 16, 17}, {9, {1, 8}, 1, 8},      {8, {7}, 7, 7},     {3, {2}, 2, 2},
+      {33, {12, 24}, 12, 24}, {33, {31, 32}, 31, 32},
+  };
+  for (const Case& c : cases) {
+    Mask m(c.width, 3);
+    std::vector<uint8_t> row(static_cast<size_t>(c.width), 0);
+    for (const int32_t x : c.set) row[static_cast<size_t>(x)] = 1;
+    m.WriteRow(2, row.data());
+    EXPECT_EQ(m.Bounds(), (Rect{c.left, 2, c.right, 2})) << c.width << " wide, " << c.left;
+    m.WriteRow(1, std::vector<uint8_t>(static_cast<size_t>(c.width), 0).data());
+    EXPECT_EQ(m.Bounds(), (Rect{c.left, 2, c.right, 2})) << "a clear row widens nothing";
+  }
 }
 
 TEST(Mask, EmptyClearsEveryPixelWhicheverWayItWasSet) {
