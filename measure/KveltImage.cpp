@@ -1,5 +1,7 @@
 #include "measure/KveltImage.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -58,75 +60,139 @@ bool MarkRow(const uint8_t* values, uint8_t* row, int32_t width, uint8_t thresho
 
 // ---- Clean-up ----
 
-// A byte-per-pixel raster of 0 and 1, rows from the top.
-struct Raster {
-  Raster(int32_t width, int32_t height)
-      : Width(width), Height(height), Pixels(static_cast<size_t>(width) * height, 0) {}
-  uint8_t* Row(int32_t y) { return Pixels.data() + static_cast<size_t>(y) * Width; }
-
-  int32_t Width;
-  int32_t Height;
-  std::vector<uint8_t> Pixels;
-};
-
-// Eight bytes at a time: the counts are at most 9, so no byte ever carries
-// into its neighbour.
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-uint64_t Load(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-void Store(uint8_t* p, uint64_t v) {
-  std::memcpy(p, &v, sizeof v);
+__m128i LoadBytes(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// One erosion pass: every set pixel with at most `level` (1 to 9) set pixels
-// among those of its 3 x 3 neighbourhood inside the raster, itself included,
-// is cleared. The counts come from the raster as it stood before the pass:
-// rows are rewritten in place while the row above is kept as it was. Each
-// count is the sum of three column sums of three rows each, with zero
-// columns and rows standing for what lies beyond the edge.
-void ErosionPass(Raster& raster, uint8_t level) {
-  const size_t width = static_cast<size_t>(raster.Width);
-  if (width == 0) return;
-  std::vector<uint8_t> above(width, 0), here(width), none(width, 0), sums(width + 2, 0);
-  // Adding 127 - level sets a byte's high bit exactly when its count exceeds level.
-  const uint64_t bias = kOnes * static_cast<uint64_t>(127 - level);
-  for (int32_t y = 0; y < raster.Height; ++y) {
-    uint8_t* row = raster.Row(y);
-    const uint8_t* below = y + 1 < raster.Height ? raster.Row(y + 1) : none.data();
-    std::memcpy(here.data(), row, width);
+void StoreBytes(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// to[x] := from[x] xor 1 for the n bytes (0 or 1) of a row.
+void Complement(const uint8_t* from, uint8_t* to, size_t n) {
+  size_t x = 0;
+  for (; x + 16 <= n; x += 16)
+    StoreBytes(to + x, _mm_xor_si128(LoadBytes(from + x), _mm_set1_epi8(1)));
+  for (; x < n; ++x) to[x] = from[x] ^ 1;
+}
+
+// The clean-up runs its passes over a raster: the mask in a clear margin of
+// Count pixels on every side, rows from the top, bytes of 0 and 1.
+//
+// One erosion pass clears every set pixel with at most `level` (1 to 9) set
+// pixels among those of its 3 x 3 neighbourhood inside the raster, itself
+// included; zero rows and columns stand for what lies beyond the raster's
+// edge, and the counts come from the raster as it stood before the pass. So
+// a pass's result for a row needs only that row and its two neighbours as
+// the pass before left them, and the passes run as stages of one pipeline:
+// rows flow through all of them while they are hot in the cache, and the
+// raster is never held whole.
+class ErosionStage {
+ public:
+  // `invertInput`: the stage takes the complement of the rows handed to it.
+  ErosionStage(size_t width, uint8_t level, bool invertInput)
+      : width_(width),
+        level_(level),
+        invert_(invertInput),
+        above_(width, 0),
+        here_(width, 0),
+        below_(width, 0),
+        sums_(width + 2, 0),
+        out_(width) {}
+
+  // Takes the next row of the raster and gives the result for the row
+  // before it; nullptr for the first row, which has none yet.
+  const uint8_t* Push(const uint8_t* row) {
+    if (invert_) {
+      Complement(row, below_.data(), width_);
+    } else {
+      std::memcpy(below_.data(), row, width_);
+    }
+    return Advance();
+  }
+  // The result for the last row, with a row of zeros below it; nullptr when
+  // no row was pushed.
+  const uint8_t* Finish() {
+    std::fill(below_.begin(), below_.end(), uint8_t{0});
+    return Advance();
+  }
+
+ private:
+  const uint8_t* Advance() {
+    if (rows_++ == 0) {
+      std::swap(here_, below_);
+      return nullptr;
+    }
+    Erode();
+    std::swap(above_, here_);
+    std::swap(here_, below_);
+    return out_.data();
+  }
+
+  // out := here, cleared where the count of the 3 x 3 neighbourhood is at
+  // most the level. Sixteen pixels at a time: the counts are at most 9.
+  void Erode() {
+    // Locals, as byte stores could otherwise alias the members.
+    const size_t width = width_;
+    const uint8_t levelByte = level_;
+    const uint8_t* a = above_.data();
+    const uint8_t* h = here_.data();
+    const uint8_t* b = below_.data();
+    uint8_t* sums = sums_.data() + 1;  // sums[-1] and sums[width] stay 0
+    uint8_t* out = out_.data();
     size_t x = 0;
-    for (; x + 8 <= width; x += 8)
-      Store(&sums[x + 1], Load(&above[x]) + Load(&here[x]) + Load(&below[x]));
-    for (; x < width; ++x) sums[x + 1] = static_cast<uint8_t>(above[x] + here[x] + below[x]);
+    for (; x + 16 <= width; x += 16)
+      StoreBytes(sums + x,
+                 _mm_add_epi8(_mm_add_epi8(LoadBytes(a + x), LoadBytes(h + x)), LoadBytes(b + x)));
+    for (; x < width; ++x) sums[x] = static_cast<uint8_t>(a[x] + h[x] + b[x]);
+    const __m128i level = _mm_set1_epi8(static_cast<char>(levelByte));
     x = 0;
-    for (; x + 8 <= width; x += 8) {
-      const uint64_t count = Load(&sums[x]) + Load(&sums[x + 1]) + Load(&sums[x + 2]);
-      const uint64_t keep = ((count + bias) & kHighBits) >> 7;
-      Store(&row[x], Load(&here[x]) & keep);
+    for (; x + 16 <= width; x += 16) {
+      const __m128i count = _mm_add_epi8(_mm_add_epi8(LoadBytes(sums + x - 1), LoadBytes(sums + x)),
+                                         LoadBytes(sums + x + 1));
+      StoreBytes(out + x, _mm_and_si128(LoadBytes(h + x), _mm_cmpgt_epi8(count, level)));
     }
     for (; x < width; ++x)
-      row[x] = here[x] & static_cast<uint8_t>(sums[x] + sums[x + 1] + sums[x + 2] > level);
-    std::swap(above, here);
+      out[x] = h[x] & static_cast<uint8_t>(sums[x - 1] + sums[x] + sums[x + 1] > levelByte);
   }
+
+  size_t width_;
+  uint8_t level_;
+  bool invert_;
+  size_t rows_ = 0;
+  std::vector<uint8_t> above_, here_, below_, sums_, out_;
+};
+
+// The raster's rows through every stage, top to bottom; `take(r, row)` gets
+// each row r of the last stage's result.
+template <class Take>
+void RunPipeline(const platform::Mask& mask, int32_t margin, std::vector<ErosionStage>& stages,
+                 Take take) {
+  const int32_t width = mask.Width(), height = mask.Height();
+  const auto rasterWidth = static_cast<size_t>(width) + 2 * static_cast<size_t>(margin);
+  std::vector<uint8_t> row(rasterWidth, 0);
+  int32_t taken = 0;
+  // Hands `result` of stage `first` - 1 on through the later stages.
+  const auto flow = [&](size_t first, const uint8_t* result) {
+    for (size_t k = first; k < stages.size() && result != nullptr; ++k)
+      result = stages[k].Push(result);
+    if (result != nullptr) take(taken++, result);
+  };
+  for (int32_t r = 0; r < height + 2 * margin; ++r) {
+    const int32_t y = r - margin;
+    if (y >= 0 && y < height)
+      std::memcpy(row.data() + margin, mask.ScanLine(y), static_cast<size_t>(width));
+    else
+      std::fill(row.begin(), row.end(), uint8_t{0});
+    flow(0, row.data());
+  }
+  for (size_t k = 0; k < stages.size(); ++k) flow(k + 1, stages[k].Finish());
 }
 
-void Invert(Raster& raster) {
-  for (uint8_t& pixel : raster.Pixels) pixel ^= 1;
-}
-
-// Runs `count` passes, reporting first + trunc(i * (50 / count)) after pass i.
-// Level 0 changes nothing, and from 9 on every count is within the level.
-void RunPasses(Raster& raster, uint8_t level, uint8_t count, int32_t first) {
+// Reports first + trunc(i * (50 / count)) for passes i = 1 to count.
+void ReportPasses(uint8_t count, int32_t first) {
   const double step = static_cast<double>(50.0L / count);
-  for (int32_t pass = 1; pass <= count; ++pass) {
-    if (level > 0) ErosionPass(raster, std::min<uint8_t>(level, 9));
-    Report(first + Percent(step, pass));
-  }
+  for (int32_t pass = 1; pass <= count; ++pass) Report(first + Percent(step, pass));
 }
 
 }  // namespace
@@ -156,26 +222,37 @@ void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, ui
   // A clear margin of Count pixels on every side: a pass carries a change one
   // pixel further, so what happens at the raster's edge, where fewer than nine
   // pixels are counted, never reaches the mask's area within Count passes.
-  Raster raster(width + 2 * Count, height + 2 * Count);
-  for (int32_t y = 0; y < height; ++y)
-    std::copy_n(Mask.ScanLine(y), width, raster.Row(y + Count) + Count);
-
-  if (Erode && Count >= 1) RunPasses(raster, Level, Count, 0);
+  const auto rasterWidth = static_cast<size_t>(width) + 2 * static_cast<size_t>(Count);
+  const int erosions = Erode ? Count : 0, dilations = Dilate ? Count : 0;
   // Dilation sets the clear pixels with few clear neighbours: it is the
-  // erosion of the complement, which the raster holds from here on.
-  const uint8_t complement = Dilate && Count >= 1 ? 1 : 0;
-  if (complement) {
-    Invert(raster);
-    RunPasses(raster, Level, Count, 50);
+  // erosion of the complement, which the dilation passes work on. Level 0
+  // changes nothing, and from 9 on every count is within the level.
+  std::vector<ErosionStage> stages;
+  if (Level > 0 && rasterWidth > 0) {
+    const uint8_t level = std::min<uint8_t>(Level, 9);
+    for (int i = 0; i < erosions; ++i) stages.emplace_back(rasterWidth, level, false);
+    for (int i = 0; i < dilations; ++i) stages.emplace_back(rasterWidth, level, i == 0);
   }
+  const uint8_t complement = !stages.empty() && dilations > 0 ? 1 : 0;
+
+  // The result's rows inside the margin, back from the complement.
+  std::vector<uint8_t> result(static_cast<size_t>(width) * static_cast<size_t>(height));
+  RunPipeline(Mask, Count, stages, [&](int32_t r, const uint8_t* row) {
+    const int32_t y = r - Count;
+    if (y < 0 || y >= height) return;
+    uint8_t* line = result.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    if (complement)
+      Complement(row + Count, line, static_cast<size_t>(width));
+    else
+      std::memcpy(line, row + Count, static_cast<size_t>(width));
+  });
+  if (erosions > 0) ReportPasses(Count, 0);
+  if (dilations > 0) ReportPasses(Count, 50);
 
   Mask.Empty();
   const double step = RowStep(height);
-  std::vector<uint8_t> line(static_cast<size_t>(width));
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* source = raster.Row(y + Count) + Count;
-    for (int32_t x = 0; x < width; ++x) line[x] = source[x] ^ complement;
-    Mask.WriteRow(y, line.data());
+    Mask.WriteRow(y, result.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
     Report(height == 1 ? 100 : Percent(step, y));
   }
 }

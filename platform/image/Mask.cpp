@@ -48,13 +48,15 @@ void Mask::WriteRow(int32_t y, const uint8_t* values) {
   if (y < 0 || y >= height_) return;
   uint8_t* row = bits_.data() + Index(0, y);
   // A branch-free copy first, then the ends of the set run from both sides:
-  // this is on the hot path of thresholding and clean-up.
-  for (int32_t x = 0; x < width_; ++x) row[x] = values[x] != 0;
+  // this is on the hot path of thresholding and clean-up. The width is a
+  // local, as byte stores could otherwise alias it.
+  const int32_t width = width_;
+  for (int32_t x = 0; x < width; ++x) row[x] = values[x] != 0;
   int32_t first = 0;
-  while (first + 8 <= width_ && Word(row + first) == 0) first += 8;
-  while (first < width_ && row[first] == 0) ++first;
-  if (first == width_) return;
-  int32_t last = width_ - 1;
+  while (first + 8 <= width && Word(row + first) == 0) first += 8;
+  while (first < width && row[first] == 0) ++first;
+  if (first == width) return;
+  int32_t last = width - 1;
   while (last >= 8 && Word(row + last - 7) == 0) last -= 8;
   while (row[last] == 0) --last;
   Widen(first, y);
