@@ -12,6 +12,7 @@
 #include "app/ErrorBox.h"
 #include "app/FileSteps.h"
 #include "app/RecognitionLevel.h"
+#include "app/RejectOutliers.h"
 #include "app/ResultGrid.h"
 #include "app/ThumbnailView.h"
 #include "app/Unit1.h"
@@ -63,6 +64,7 @@ void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) 
     ProcessImageFiles(names, Image1, hooks);
 
     QCoreApplication::processEvents();
+    RejectOutliers();
   } catch (...) {
     cleanUp();
     throw;

@@ -15,6 +15,7 @@
 #include "app/BarDateCombo.h"
 #include "app/BarEditItem.h"
 #include "app/BarSpinEdit.h"
+#include "app/ErrorBox.h"
 #include "app/Pictures.h"
 #include "app/ResultGrid.h"
 #include "app/StatusTextPanel.h"
@@ -120,7 +121,7 @@ TForm1::TForm1(QWidget* parent)
   connect(BtnOpen, &QAction::triggered, this, &TForm1::Button7Click);
   connect(BtnOpen2, &QAction::triggered, this, &TForm1::BtnOpen2Click);
   connect(BtnOpen3, &QAction::triggered, this, &TForm1::BtnOpen3Click);
-
+  connect(BtnSave, &QAction::triggered, this, [this] { RunGuarded([this] { BitBtn2Click(); }); });
   FormCreate();
 }
 

@@ -50,6 +50,11 @@ class TForm1 : public QMainWindow {
   void LoaderProgress(int32_t per);
   // Sets the progress bar to 0.
   void LoaderFinishWork();
+  // The save button: asks for a file name and writes the results workbook of
+  // what the grids and the toolbar show (cancelled: nothing happens). Throws
+  // when a grid text is not a number or the file cannot be written; the file
+  // is then left as it was.
+  void BitBtn2Click();
 
   // The recognition level of `Rect` of `Bitmap` (app/RecognitionLevel.h),
   // moving ProgressBar1 after every row and pumping the event queue.

@@ -1,42 +1,19 @@
 // Workbooks written by the BIFF8 writer, read back with xlrd through xls_dump.py.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "TempFolder.h"
+#include "XlsDump.h"
 #include "platform/xls/Errors.h"
 #include "platform/xls/Workbook.h"
 
 using namespace platform::xls;
 
 namespace {
-
-// The lines xls_dump.py prints for the file; fails the test if the reader fails.
-std::set<std::string> Dump(const std::string& file) {
-  const std::string command =
-      std::string("/usr/bin/python3 '") + KVELT_XLS_DUMP + "' '" + file + "'";
-  std::set<std::string> lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c != '\n') {
-      line.push_back(static_cast<char>(c));
-    } else {
-      lines.insert(line);
-      line.clear();
-    }
-  }
-  EXPECT_EQ(::pclose(pipe), 0) << "the reader failed on " << file;
-  return lines;
-}
 
 std::string Repeat(const std::string& piece, int count) {
   std::string s;
@@ -50,7 +27,7 @@ void ExpectReadBack(const Workbook& book, const std::set<std::string>& expected)
   TempFolder folder;
   const std::string file = folder.File("book.xls");
   book.SaveAs(file);
-  const std::set<std::string> actual = Dump(file);
+  const std::set<std::string> actual = DumpXls(file);
   for (const std::string& line : expected) {
     EXPECT_TRUE(actual.count(line)) << "missing: " << line.substr(0, 120);
   }
