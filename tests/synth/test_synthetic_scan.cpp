@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numbers>
+#include <stdexcept>
+
+#include "measure/KveltImage.h"
+#include "measure/KveltTrace2.h"
+#include "synth/SyntheticScan.h"
+
+namespace {
+
+uint64_t Fingerprint(const platform::Bitmap& image) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (size_t i = 0; i < image.ByteCount(); ++i) hash = (hash ^ image.Data()[i]) * 1099511628211u;
+  return hash;
+}
+
+TEST(SyntheticScan, SameSeedSameBytesOtherSeedOtherBytes) {
+  const platform::Bitmap a = synth::RenderScan(synth::A4Scan(5, 60));
+  EXPECT_TRUE(a == synth::RenderScan(synth::A4Scan(5, 60)));
+  EXPECT_FALSE(a == synth::RenderScan(synth::A4Scan(6, 60)));
+  // Benchmark figures and fuzz seeds are compared across machines and
+  // library versions: these bytes may change only with a deliberate change of
+  // the generator (then update the value).
+  EXPECT_EQ(Fingerprint(a), 17318283725206100878u);
+}
+
+TEST(SyntheticScan, A4SeedsAreAsManyAsAskedApartAndInsideThePage) {
+  constexpr double kPixelsPerMm = 300 / 25.4;
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    const synth::ScanSpec spec = synth::A4Scan(seed, 300);
+    ASSERT_EQ(spec.seeds.size(), 300u);
+    EXPECT_EQ(spec.width, 2480);
+    EXPECT_EQ(spec.height, 3508);
+    for (size_t i = 0; i < spec.seeds.size(); ++i) {
+      const synth::SeedSpec& s = spec.seeds[i];
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", object " << i);
+      EXPECT_GE(s.lengthPx, 3 * kPixelsPerMm);
+      EXPECT_LE(s.lengthPx, 12 * kPixelsPerMm);
+      EXPECT_LT(s.widthPx, s.lengthPx);
+      const double r = s.lengthPx / 2 + synth::kBorderGap;
+      EXPECT_TRUE(s.cx - r >= 0 && s.cy - r >= 0 && s.cx + r <= spec.width - 1 &&
+                  s.cy + r <= spec.height - 1);
+      for (size_t j = 0; j < i; ++j) {
+        const synth::SeedSpec& o = spec.seeds[j];
+        EXPECT_GE(std::hypot(s.cx - o.cx, s.cy - o.cy),
+                  (s.lengthPx + o.lengthPx) / 2 + synth::kSeedGap)
+            << "overlaps object " << j;
+      }
+    }
+  }
+}
+
+TEST(SyntheticScan, A4PageWithoutRoomRaises) {
+  EXPECT_THROW(synth::A4Scan(1, 5000), std::runtime_error);
+}
+
+TEST(SyntheticScan, NoiseStaysWithinItsHalfWidth) {
+  const platform::Bitmap clean = synth::RenderScan(synth::DozenSeeds(0));
+  const platform::Bitmap noisy = synth::RenderScan(synth::DozenSeeds(6));
+  int largest = 0;
+  for (size_t i = 0; i < clean.ByteCount(); ++i)
+    largest = std::max(largest, std::abs(int(clean.Data()[i]) - int(noisy.Data()[i])));
+  EXPECT_EQ(largest, 6);
+}
+
+// The seeds drawn are found where, as long and turned as the spec says: what
+// the tests and the benchmark rely on when they match objects to seeds.
+TEST(SyntheticScan, DozenSeedsAreTracedWhereTheSpecPutsThem) {
+  const synth::ScanSpec spec = synth::DozenSeeds(6);
+  const platform::Bitmap image = synth::RenderScan(spec);
+  platform::Mask mask(image.Width(), image.Height());
+  KveltImage::ThresholdToMask(image, mask, 100, 3);
+  KveltTrace2::Traces.clear();
+  KveltTrace2::MinObjectSize = 50;
+  KveltTrace2::MaxObjectSize = 100000;
+  KveltTrace2::TraceObjects(image, mask);
+  ASSERT_EQ(KveltTrace2::Traces.size(), spec.seeds.size());
+  for (const synth::SeedSpec& s : spec.seeds) {
+    SCOPED_TRACE(testing::Message() << "seed at " << s.cx << ", " << s.cy);
+    const KveltTrace2::TTraceInfo* found = nullptr;
+    for (const auto& t : KveltTrace2::Traces)
+      if (std::hypot(t.CenterX - s.cx, t.CenterY - s.cy) < 1) found = &t;
+    ASSERT_NE(found, nullptr);
+    // Inclusive lengths count the pixels spanned: about one more than the
+    // distance, and the width adds that on either side of the chord.
+    EXPECT_NEAR(found->Factors[0].Value, s.lengthPx + 1, 1.5);
+    EXPECT_NEAR(found->Factors[1].Value, s.widthPx + 2.5, 2);
+    const double dx = found->ChordEndX - found->ChordStartX;
+    const double up = found->ChordStartY - found->ChordEndY;
+    double angle = std::atan2(up, dx) * 180 / std::numbers::pi;
+    angle = std::fmod(angle + 360, 180);
+    EXPECT_NEAR(std::remainder(angle - s.angleDeg, 180), 0, 6);
+  }
+  KveltTrace2::Traces.clear();
+}
+
+}  // namespace
