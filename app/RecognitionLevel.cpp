@@ -38,15 +38,30 @@ uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rec
 
   // Counts every pixel of the rectangle, row by row, with `levelOf` giving
   // the level of the pixel at an address; reports and pumps after each row.
+  // Neighbouring pixels go to four separate sets of counters, added into the
+  // histogram at the end: a run of one level, the background, then does not
+  // make every increment wait for the one before. Each pixel is still one
+  // increment.
   const auto fillRows = [&](auto levelOf) {
+    std::array<std::array<uint32_t, 256>, 4> lanes{};
+    const size_t count = static_cast<size_t>(Rect.Right) - static_cast<size_t>(Rect.Left) + 1;
     for (int32_t y = Rect.Top; y <= Rect.Bottom; ++y) {
-      const uint8_t* const row = Bitmap.ScanLine(y);
-      const uint8_t* pixel = row + static_cast<size_t>(Rect.Left) * 3;
-      const uint8_t* const end = row + static_cast<size_t>(Rect.Right) * 3 + 3;
-      for (; pixel != end; pixel += 3) histogram.Add(levelOf(pixel));
+      const uint8_t* pixel = Bitmap.ScanLine(y) + static_cast<size_t>(Rect.Left) * 3;
+      size_t x = 0;
+      for (; x + 4 <= count; x += 4, pixel += 12) {
+        ++lanes[0][levelOf(pixel)];
+        ++lanes[1][levelOf(pixel + 3)];
+        ++lanes[2][levelOf(pixel + 6)];
+        ++lanes[3][levelOf(pixel + 9)];
+      }
+      for (; x < count; ++x, pixel += 3) ++lanes[0][levelOf(pixel)];
       if (OnRow) {
         OnRow(static_cast<int32_t>(static_cast<long double>(y) * static_cast<long double>(step)));
       }
+    }
+    for (size_t level = 0; level < 256; ++level) {
+      histogram.Counts[level] +=
+          lanes[0][level] + lanes[1][level] + lanes[2][level] + lanes[3][level];
     }
   };
   const auto AddChannelToHistogram = [&](uint8_t ChannelIndex) {

@@ -5,10 +5,12 @@
 
 #include <QProgressBar>
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "app/RecognitionLevel.h"
 #include "app/Unit1.h"
+#include "measure/KveltHistograms.h"
 
 namespace {
 
@@ -159,6 +161,51 @@ TEST(FindRecognitionLevel, OnlyTheRectangleIsCounted) {
   EXPECT_EQ(FindRecognitionLevel(image, {5, 10, 14, 19}, 3, 0, 0, {}), 31);
   EXPECT_EQ(FindRecognitionLevel(image, {4, 10, 14, 19}, 3, 0, 0, {}), 31);
   EXPECT_EQ(FindRecognitionLevel(image, {20, 20, 39, 39}, 3, 0, 0, {}), 101);
+}
+
+// The level found the plain way: one Add per pixel of the rectangle, the
+// channel's byte or the truncated mean, for a split below 255.
+uint8_t PlainLevel(const Bitmap& image, const Rect& rect, uint8_t channel) {
+  KveltHistograms::TKvThresholdHistogram histogram;
+  for (int32_t y = rect.Top; y <= rect.Bottom; ++y) {
+    for (int32_t x = rect.Left; x <= rect.Right; ++x) {
+      const Bgr p = image.Pixel(x, y);
+      const uint8_t bytes[3] = {p.Blue, p.Green, p.Red};
+      histogram.Add(channel < 3 ? bytes[channel] : uint8_t((p.Blue + p.Green + p.Red) / 3));
+    }
+  }
+  const uint8_t low = histogram.FirstLevel();
+  const uint8_t high = histogram.LastLevel();
+  const uint32_t split = histogram.MeanLevel(low, high);
+  EXPECT_LT(split, 255u);
+  return histogram.MinLevel(histogram.MaxLevel(low, uint8_t(split)),
+                            histogram.MaxLevel(uint8_t(split + 1), high));
+}
+
+TEST(FindRecognitionLevel, CountsAsThePlainPixelByPixelHistogramDoes) {
+  std::mt19937 random(7);
+  const auto draw = [&random](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  for (int round = 0; round < 200; ++round) {
+    // A dark background of a few levels with brighter blobs of pixels.
+    Bitmap image(draw(2, 40), draw(2, 30));
+    for (int32_t y = 0; y < image.Height(); ++y) {
+      for (int32_t x = 0; x < image.Width(); ++x) {
+        const bool seed = draw(0, 9) == 0;
+        const auto byte = [&] { return uint8_t(seed ? draw(60, 250) : draw(0, 12)); };
+        image.SetPixel(x, y, Bgr{byte(), byte(), byte()});
+      }
+    }
+    const int32_t left = draw(0, image.Width() - 2);
+    const int32_t top = draw(0, image.Height() - 2);
+    const Rect rect{left, top, draw(left + 1, image.Width() - 1),
+                    draw(top + 1, image.Height() - 1)};
+    const auto channel = uint8_t(draw(0, 3));
+    EXPECT_EQ(FindRecognitionLevel(image, rect, channel, 0, 0, {}),
+              PlainLevel(image, rect, channel))
+        << "round " << round;
+  }
 }
 
 TEST(FindRecognitionLevel, ReportsEachCountedRowAsAShareOfTheWholeHeight) {
