@@ -73,6 +73,14 @@ void CheckImageSize(const std::string& path, int64_t width, int64_t height) {
                      " пикселей, допустимо не более " + std::to_string(kMaxImageSide) +
                      " по ширине и по высоте");
   }
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // The fuzz targets run under a memory limit of their own. A larger image,
+  // valid or not, would only run into that limit rather than into a fault.
+  constexpr int64_t kFuzzMaxPixels = int64_t{1} << 22;
+  if (width * height > kFuzzMaxPixels) {
+    throw ImageError("Изображение в файле " + Quoted(path) + " больше, чем допускает проверка");
+  }
+#endif
 }
 
 }  // namespace platform::imagefile

@@ -25,6 +25,10 @@ constexpr std::string_view kFormat = "TIFF";
 // A block (strip or tile) larger than this and than the whole image is refused.
 constexpr uint64_t kBlockAllowance = uint64_t{64} << 20;
 constexpr uint32_t kMaxTileSide = 65536;
+// Colour, alpha and a few extra channels. Samples beyond colour and alpha are
+// not used, yet their number multiplies the memory of every block: a pixel of
+// more samples is refused before anything is allocated.
+constexpr uint16_t kMaxSamplesPerPixel = 8;
 
 // The file in memory, as libtiff's client procedures see it.
 struct Memory {
@@ -122,6 +126,9 @@ class LayoutReader {
     if (sampleFormat != SAMPLEFORMAT_UINT) Unsupported("отсчёты со знаком или дробные");
     if (l.BitsPerSample != 8 && l.BitsPerSample != 16) {
       Unsupported(std::to_string(l.BitsPerSample) + " бит на компонент");
+    }
+    if (l.SamplesPerPixel > kMaxSamplesPerPixel) {
+      Unsupported(std::to_string(l.SamplesPerPixel) + " компонентов в пикселе");
     }
     const uint16_t colourSamples = ColourSamples(l.Photometric);
     Require(l.SamplesPerPixel >= colourSamples);

@@ -154,7 +154,11 @@ void WriteJpeg2000(const std::string& path, const J2kImage& image) {
   setup.tcp_numlayers = 1;
   setup.tcp_rates[0] = 0;
   setup.cp_disto_alloc = 1;
-  setup.numresolution = 3;
+  // Three resolution levels, or fewer when the image is too small for them:
+  // each level halves the smaller side, which must stay at least one pixel.
+  setup.numresolution = 1;
+  while (setup.numresolution < 3 && std::min(image.Width, image.Height) >> setup.numresolution > 0)
+    ++setup.numresolution;
   setup.tcp_mct = count >= 3 ? 1 : 0;
   opj_codec_t* codec = opj_create_compress(image.RawCodestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
   opj_setup_encoder(codec, &setup, img);
