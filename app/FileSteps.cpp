@@ -39,6 +39,11 @@ void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first
   image1.Empty();
   Status(hooks, "Открытие изображения " + name);
   image1.SetImage(platform::LoadImageFile(name, hooks.Progress, hooks.FinishWork));
+  MeasureWorkImage(name, image1, first, hooks);
+}
+
+void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first,
+                      const FileStepHooks& hooks) {
   platform::Bitmap& image = image1.Image();
   CheckMeasurable(name, image);
 

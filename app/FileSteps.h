@@ -37,10 +37,17 @@ struct FileStepHooks {
 void SetObjectSizeLimits();
 
 // The steps of one file, `name` being its path as the open dialog returned
-// it (UTF-8). Records in Traces from index `first` on get `name` as their
-// FileName, and `first` becomes the length of Traces. An image narrower or
-// lower than 2 pixels is refused with an error naming the file.
+// it (UTF-8): the working view emptied, the file loaded into it, then
+// MeasureWorkImage.
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
+                      const FileStepHooks& hooks);
+
+// The steps after the loading, on the image the working view holds: the
+// levelling, the mean filter, the recognition level, the mask, its clean-up
+// and the tracing. Records in Traces from index `first` on get `name` as
+// their FileName, and `first` becomes the length of Traces. An image
+// narrower or lower than 2 pixels is refused with an error naming the file.
+void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks);
 
 // ProcessImageFile for every name, the last of the list first. Traces is
