@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@
 #include "tests/platform/TempFolder.h"
 
 namespace {
-
-using seedscan::Seed;
 
 std::vector<int32_t> LevelledProgress(platform::Bitmap& image, uint8_t m) {
   std::vector<int32_t> reports;
@@ -116,7 +115,7 @@ class FileStepsTest : public ::testing::Test {
 
 TEST_F(FileStepsTest, OneFileShowsEveryStatusAndTheLevellingAndRecognitionRows) {
   const std::string name = folder_.File("ten rows.bmp");
-  seedscan::WriteBmp(name, platform::Bitmap(20, 10, seedscan::kBackground));
+  seedscan::WriteBmp(name, platform::Bitmap(20, 10, platform::Bgr{40, 48, 44}));
   Recorder recorder;
   int32_t first = 0;
   ProcessImageFile(name, image1_, first, recorder.Hooks());
@@ -162,7 +161,7 @@ TEST_F(FileStepsTest, AnImageOfOneRowOrColumnIsRefusedNamingTheFile) {
   } cases[] = {{1, 5, "1 × 5"}, {5, 1, "5 × 1"}, {1, 1, "1 × 1"}};
   for (const auto& c : cases) {
     const std::string name = folder_.File(std::string("small ") + c.Size + ".bmp");
-    seedscan::WriteBmp(name, platform::Bitmap(c.Width, c.Height, seedscan::kSeedColour));
+    seedscan::WriteBmp(name, platform::Bitmap(c.Width, c.Height, platform::Bgr{150, 185, 205}));
     Recorder recorder;
     int32_t first = 0;
     try {
@@ -189,38 +188,39 @@ TEST_F(FileStepsTest, AFileTheLoaderRefusesRaisesItsMessage) {
 }
 
 // A dozen seeds of different sizes and directions on a dark, slightly noisy
-// background: each is found once, and nothing else is.
+// background: each is found once, where it was drawn, and nothing else is.
+// The seeds share one colour, as the seeds of one sample do: with a
+// different flat colour for each, the fewest pixels between the background's
+// peak and the seeds' can lie between two seeds' levels, and the valley
+// found there drops the darker seeds.
 TEST_F(FileStepsTest, EverySeedOfASyntheticScanIsFoundOnce) {
-  std::vector<Seed> seeds;
-  for (int i = 0; i < 12; ++i) {
-    const double a = 26 + 2.0 * i;
-    const double b = 11 + (i % 4) * 2.0;
-    seeds.push_back({90 + (i % 4) * 160.0, 80 + (i / 4) * 150.0, a, b, 0.5 * i});
-  }
+  synth::ScanSpec spec = synth::DozenSeeds(6);
+  for (synth::SeedSpec& seed : spec.seeds) seed.colour = spec.seeds[0].colour;
   const std::string name = folder_.File("dozen.bmp");
-  seedscan::WriteBmp(name, seedscan::DrawScan(660, 470, seeds, 8));
+  seedscan::WriteBmp(name, synth::RenderScan(spec));
 
   ProcessImageFiles({name}, image1_, {});
 
-  ASSERT_EQ(KveltTrace2::Traces.size(), seeds.size());
-  std::vector<int> found(seeds.size(), 0);
+  ASSERT_EQ(KveltTrace2::Traces.size(), spec.seeds.size());
+  std::vector<int> found(spec.seeds.size(), 0);
   for (const KveltTrace2::TTraceInfo& trace : KveltTrace2::Traces) {
     EXPECT_EQ(trace.FileName, name);
-    int covering = -1;
-    for (size_t s = 0; s < seeds.size(); ++s) {
-      if (seeds[s].Covers(trace.CenterX, trace.CenterY)) covering = static_cast<int>(s);
+    size_t nearest = 0;
+    for (size_t s = 1; s < spec.seeds.size(); ++s) {
+      const auto distance = [&trace](const synth::SeedSpec& seed) {
+        return std::hypot(trace.CenterX - seed.cx, trace.CenterY - seed.cy);
+      };
+      if (distance(spec.seeds[s]) < distance(spec.seeds[nearest])) nearest = s;
     }
-    ASSERT_GE(covering, 0) << "an object at " << trace.CenterX << ", " << trace.CenterY;
-    ++found[covering];
-    // The longest chord spans the seed's long axis, lengthened by the mean
-    // filter, which spreads the seed's edge by up to 3 pixels on each side
-    // above the background's level.
-    EXPECT_GT(trace.Factors[0].Value, 2 * seeds[covering].A) << covering;
-    EXPECT_LT(trace.Factors[0].Value, 2 * seeds[covering].A + 10) << covering;
-    EXPECT_NEAR(trace.CenterX, seeds[covering].X, 1.5) << covering;
-    EXPECT_NEAR(trace.CenterY, seeds[covering].Y, 1.5) << covering;
+    const synth::SeedSpec& seed = spec.seeds[nearest];
+    SCOPED_TRACE(testing::Message() << "seed at " << seed.cx << ", " << seed.cy);
+    EXPECT_LT(std::hypot(trace.CenterX - seed.cx, trace.CenterY - seed.cy), 1.5);
+    ++found[nearest];
+    // The longest chord spans the seed: where its soft edge is cut depends
+    // on the level, and the mean filter spreads the edge by 3 pixels.
+    EXPECT_NEAR(trace.Factors[0].Value, seed.lengthPx, 8);
   }
-  EXPECT_EQ(found, std::vector<int>(seeds.size(), 1));
+  EXPECT_EQ(found, std::vector<int>(spec.seeds.size(), 1));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class MeasureFilesTest : public ::testing::Test {
 
   std::string Scan(const std::string& name, int seeds) {
     const std::string path = folder_.File(name);
-    seedscan::WriteBmp(path, seedscan::DrawScan(400, 120, seedscan::SeedsInARow(seeds), 4));
+    seedscan::WriteBmp(path, seedscan::SeedsInARow(seeds));
     return path;
   }
 

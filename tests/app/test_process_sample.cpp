@@ -38,7 +38,7 @@ class ProcessSampleTest : public ::testing::Test {
   // A scan of `seeds` seeds in a row, written as `name` in the folder.
   std::string Scan(const std::string& name, int seeds) {
     const std::string path = folder_.File(name);
-    seedscan::WriteBmp(path, seedscan::DrawScan(400, 120, seedscan::SeedsInARow(seeds), 4));
+    seedscan::WriteBmp(path, seedscan::SeedsInARow(seeds));
     return path;
   }
 
