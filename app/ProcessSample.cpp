@@ -65,6 +65,7 @@ void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) 
 
     QCoreApplication::processEvents();
     RejectOutliers();
+    BuildSampleView(SampleView, SampleGrid);
   } catch (...) {
     cleanUp();
     throw;

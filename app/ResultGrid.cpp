@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include "app/DecimalText.h"
 #include "app/ResultGridModel.h"
 
 TResultGrid::TResultGrid(QWidget* parent) : QTableView(parent), model_(new TResultGridModel(this)) {
@@ -45,6 +46,14 @@ QString TResultGrid::Cell(int column, int row) const {
 
 void TResultGrid::SetCell(int column, int row, const QString& text) {
   model_->SetCell(column, row, text);
+}
+
+void TResultGrid::SetCellFloat(int column, int row, double value) {
+  SetCell(column, row, FloatToUserText(value));
+}
+
+double TResultGrid::CellFloat(int column, int row) const {
+  return UserTextToFloat(Cell(column, row));
 }
 
 void TResultGrid::FitRowHeight() {

@@ -2,7 +2,9 @@
 // A result grid: the columns "№ п.п." (the row number, drawn by the grid),
 // "Длина, мм" and "Ширина, мм", 50, 65 and 80 px wide, with grid lines and a
 // header row. No editing, no sorting, one cell selected at a time. A text
-// cut off by its column shows whole in a tooltip.
+// cut off by its column shows whole in a tooltip. The length and width cells
+// hold text only; their float setter and getter convert with the user's
+// decimal separator (FloatToUserText, UserTextToFloat).
 #include <QTableView>
 
 class TResultGridModel;
@@ -21,6 +23,11 @@ class TResultGrid : public QTableView {
   // Cell texts; see TResultGridModel for the columns and the errors.
   QString Cell(int column, int row) const;
   void SetCell(int column, int row, const QString& text);
+  // The cell's text := the number-to-text form of `value`.
+  void SetCellFloat(int column, int row, double value);
+  // The cell's text read back as a number; a text that is not one raises
+  // platform::rtl::EConvertError.
+  double CellFloat(int column, int row) const;
 
  protected:
   bool viewportEvent(QEvent* event) override;

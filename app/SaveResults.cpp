@@ -3,7 +3,6 @@
 // the results workbook. Every grid text is parsed before the file is touched, so a text
 // that is not a number leaves any existing file as it was.
 #include <QFile>
-#include <QLocale>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -15,33 +14,20 @@
 #include "app/ResultGrid.h"
 #include "app/ResultsWorkbook.h"
 #include "app/Unit1.h"
-#include "platform/rtl/NumberText.h"
 
 namespace {
 
 constexpr int kLengthColumn = 1;
 constexpr int kWidthColumn = 2;
 
-// The decimal separator of the user's number format, asked for at every save so that a
-// change of the regional settings counts. A separator that is not one ASCII character
-// cannot be handed to the parser; the grids then hold numbers with a point.
-char UserDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() == 1 && point.front().unicode() < 0x80) return point.front().toLatin1();
-  return '.';
-}
-
-double CellNumber(const TResultGrid& grid, int column, int row, char separator) {
-  return platform::rtl::TextToFloat(grid.Cell(column, row).toStdString(), separator);
-}
-
-// (length, width) of every row, top to bottom; the length of a row is parsed before its
-// width, so the first text that fails is the one reported.
-std::vector<std::pair<double, double>> ReadGrid(const TResultGrid& grid, char separator) {
+// (length, width) of every row, top to bottom, read with the user's decimal separator;
+// the length of a row is parsed before its width, so the first text that fails is the
+// one reported.
+std::vector<std::pair<double, double>> ReadGrid(const TResultGrid& grid) {
   std::vector<std::pair<double, double>> rows;
   for (int row = 0; row < grid.RowCount(); ++row) {
-    const double length = CellNumber(grid, kLengthColumn, row, separator);
-    const double width = CellNumber(grid, kWidthColumn, row, separator);
+    const double length = grid.CellFloat(kLengthColumn, row);
+    const double width = grid.CellFloat(kWidthColumn, row);
     rows.emplace_back(length, width);
   }
   return rows;
@@ -57,9 +43,8 @@ void TForm1::BitBtn2Click() {
   in.Supplier = BtnPost->EditValue().toStdString();
   in.DateText = BtnDate->Text().toStdString();
   in.SpecimenNumber = BtnNum->Value();
-  const char separator = UserDecimalSeparator();
   const TResultGrid* const grids[] = {Grid1, Grid2, Grid3};
-  for (size_t k = 0; k < in.Samples.size(); ++k) in.Samples[k] = ReadGrid(*grids[k], separator);
+  for (size_t k = 0; k < in.Samples.size(); ++k) in.Samples[k] = ReadGrid(*grids[k]);
 
   SaveResultsWorkbook(in, QFile::encodeName(fileName).toStdString());
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "app/BitmapImage.h"
 #include "app/ThumbnailFit.h"
+#include "platform/image/Resample.h"
 
 int TThumbnailModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : Count();
@@ -84,7 +86,9 @@ const QImage& TThumbnailModel::DrawnPicture(int index, QSize cell) const {
   const QSize size = FitThumbnail(item.Picture.size(), cell);
   if (item.Picture.isNull() || size == item.Picture.size()) return item.Picture;
   if (item.Scaled.size() != size) {
-    item.Scaled = item.Picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Bicubic, averaging every pixel the smaller picture stands for.
+    item.Scaled =
+        ToQImage(platform::ResampleBicubic(ToBitmap(item.Picture), size.width(), size.height()));
   }
   return item.Scaled;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The pictures of a thumbnail view, one list row each: the picture stored
 // once at its own size, an identifier and a caption. A picture larger than
-// the cell is also kept once scaled down, made when it is first drawn, so
-// that scrolling through thousands of thumbnails only copies pixels.
+// the cell is also kept once scaled down (bicubic, platform::ResampleBicubic),
+// made when it is first drawn, so that scrolling through thousands of
+// thumbnails only copies pixels.
 #include <QAbstractListModel>
 #include <QImage>
 #include <QSize>

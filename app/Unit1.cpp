@@ -184,7 +184,7 @@ void TForm1::FormCreate() {
   KveltColors::OnProgress = progress;
   KveltTrace2::OnProgress = progress;
   // The thumbnail views never enlarge small pictures and scale large ones
-  // down smoothly by construction, and Qt paints every widget through a back
+  // down bicubically by construction, and Qt paints every widget through a back
   // buffer, so the views and grids need no further settings here.
 }
 

@@ -56,6 +56,10 @@ class TForm1 : public QMainWindow {
   // is then left as it was.
   void BitBtn2Click();
 
+  // Fills the sample's thumbnail view and grid from Traces, after the
+  // outlier rejection: one thumbnail and one row per object shown, the files
+  // loaded again into Image1 (see SampleView.h).
+  void BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid);
   // The recognition level of `Rect` of `Bitmap` (app/RecognitionLevel.h),
   // moving ProgressBar1 after every row and pumping the event queue.
   uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rect& Rect,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/image/PolygonRegion.h"
+
 TWorkView::TWorkView() {
   selection_.Allocate(image_.Width(), image_.Height());
 }
@@ -11,6 +13,7 @@ TWorkView::TWorkView() {
 void TWorkView::SetImage(platform::Bitmap image) {
   image_ = std::move(image);
   selection_.Allocate(image_.Width(), image_.Height());
+  polygon_.clear();
 }
 
 platform::Mask& TWorkView::Selection() {
@@ -24,10 +27,21 @@ platform::Mask& TWorkView::Selection() {
 void TWorkView::Empty() {
   image_.Clear(platform::kWhite);
   selection_.Allocate(image_.Width(), image_.Height());
+  polygon_.clear();
 }
 
 void TWorkView::RemoveSelection() {
   Selection().Empty();
+  polygon_.clear();
+}
+
+void TWorkView::AddPolygonPoint(int32_t x, int32_t y) {
+  polygon_.push_back({x, y});
+}
+
+void TWorkView::EndPolygon() {
+  platform::FillPolygon(Selection(), polygon_);
+  polygon_.clear();
 }
 
 void TWorkView::CopySelectedPixels(platform::Bitmap& destination) const {

@@ -16,13 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +28,8 @@
 #include "app/BackgroundLevel.h"
 #include "app/RecognitionLevel.h"
 #include "app/RejectOutliers.h"
+#include "app/SampleView.h"
+#include "app/SegmentDirection.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
@@ -82,13 +82,6 @@ struct Stage {
 
 // --- Stand-ins for the application's steps, until its own code exists. ---
 
-// An object is shown unless more than 10 of its parameters 0 to 17 are flagged.
-bool IsShown(const TTraceInfo& r) {
-  int flagged = 0;
-  for (int k = 0; k < 18; ++k) flagged += r.Factors[size_t(k)].Excluded ? 1 : 0;
-  return flagged <= 10;
-}
-
 // The object's pixels of `page` inside its closed contour, the contour
 // included, on a white bitmap of its bounds.
 void CutOut(const platform::Bitmap& page, const TTraceInfo& r, platform::Bitmap& crop) {
@@ -105,20 +98,6 @@ void CutOut(const platform::Bitmap& page, const TTraceInfo& r, platform::Bitmap&
                   page.Pixel(contour[i].X, contour[i].Y));
 }
 
-// The turn, in degrees counter-clockwise, that lays the longest chord
-// horizontal, from the direction of its lower end seen from its upper end.
-double TurnAngle(const TTraceInfo& r) {
-  const bool startIsUpper = r.ChordEndY > r.ChordStartY;
-  const int32_t ux = startIsUpper ? r.ChordStartX : r.ChordEndX;
-  const int32_t uy = startIsUpper ? r.ChordStartY : r.ChordEndY;
-  const int32_t dx = startIsUpper ? r.ChordEndX : r.ChordStartX;
-  const int32_t dy = startIsUpper ? r.ChordEndY : r.ChordStartY;
-  double v = std::atan2(double(uy - dy), double(dx - ux));
-  if (v < 0) v += 2 * std::numbers::pi;
-  const double d = 270 - v / std::numbers::pi * 180;
-  return d >= 0 ? d - 90 : d + 90;
-}
-
 // The thumbnail of every shown object in three steps, each over all objects:
 // cut out of the prepared page; turned; mirrored when its orientation is below
 // 1 and cropped to content.
@@ -126,15 +105,19 @@ void CutOutAll(Road& road) {
   road.shown.clear();
   road.pictures.clear();
   for (const TTraceInfo& r : Traces) {
-    if (!IsShown(r)) continue;
+    if (!IsShownObject(r)) continue;
     road.shown.push_back(&r);
     CutOut(road.image, r, road.pictures.emplace_back());
   }
 }
 
 void TurnAll(Road& road) {
-  for (size_t i = 0; i < road.shown.size(); ++i)
-    platform::Rotate(road.pictures[i], TurnAngle(*road.shown[i]), platform::kWhite);
+  for (size_t i = 0; i < road.shown.size(); ++i) {
+    const TTraceInfo& r = *road.shown[i];
+    platform::Rotate(road.pictures[i],
+                     ChordTurnAngle(r.ChordStartX, r.ChordStartY, r.ChordEndX, r.ChordEndY),
+                     platform::kWhite);
+  }
 }
 
 void FlipAndCropAll(Road& road) {

@@ -31,30 +31,13 @@
 
 #include "app/FileSteps.h"
 #include "app/RejectOutliers.h"
+#include "app/SampleView.h"
 #include "app/WorkView.h"
-#include "measure/KveltDPI.h"
 #include "measure/KveltTrace2.h"
-#include "platform/rtl/Rounding.h"
 
 namespace {
 
 using KveltTrace2::TTraceInfo;
-
-// Parameters 0 to 17 are checked for outliers; a record flagged in more than
-// this many of them is left out of the sample view.
-constexpr int kCheckedParameters = 18;
-constexpr int kMostFlagsShown = 10;
-
-bool Shown(const TTraceInfo& trace) {
-  int flagged = 0;
-  for (int p = 0; p < kCheckedParameters; ++p) flagged += trace.Factors[p].Excluded ? 1 : 0;
-  return flagged <= kMostFlagsShown;
-}
-
-// Pixels to millimetres at 300 dpi in single precision, rounded to a tenth.
-double Millimetres(double pixels) {
-  return platform::rtl::RoundTo(KveltDPI::PixelsToMm(300, static_cast<float>(pixels)), -1);
-}
 
 void AppendNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
@@ -106,11 +89,11 @@ std::string JsonLine(size_t index, const TTraceInfo& trace) {
   std::string out = "{\"index\":" + std::to_string(index) + ",\"file\":";
   AppendString(out, trace.FileName);
   out += ",\"shown\":";
-  out += Shown(trace) ? "true" : "false";
+  out += IsShownObject(trace) ? "true" : "false";
   out += ",\"length_mm\":";
-  AppendNumber(out, Millimetres(trace.Factors[0].Value));
+  AppendNumber(out, SeedMillimetres(trace.Factors[0].Value));
   out += ",\"width_mm\":";
-  AppendNumber(out, Millimetres(trace.Factors[1].Value));
+  AppendNumber(out, SeedMillimetres(trace.Factors[1].Value));
   out += ",\"center\":";
   AppendArray(out, {trace.CenterX, trace.CenterY});
   out += ",\"bounds\":";

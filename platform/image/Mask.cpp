@@ -48,7 +48,15 @@ void Mask::WriteRow(int32_t y, const uint8_t* values) {
 }
 
 void Mask::Empty() {
-  std::fill(bits_.begin(), bits_.end(), uint8_t{0});
+  // Every set pixel lies inside the rectangle (setting a pixel widens it), so
+  // clearing the rectangle clears the mask: removing a small selection from
+  // a large image costs the selection's size, not the image's.
+  if (hasBounds_) {
+    for (int32_t y = bounds_.Top; y <= bounds_.Bottom; ++y) {
+      uint8_t* row = bits_.data() + Index(bounds_.Left, y);
+      std::fill(row, row + (bounds_.Right - bounds_.Left + 1), uint8_t{0});
+    }
+  }
   hasBounds_ = false;
   bounds_ = {};
 }

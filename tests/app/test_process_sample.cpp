@@ -134,13 +134,18 @@ TEST_F(ProcessSampleTest, FilesAreProcessedFromTheLastChosenToTheFirst) {
 
   EXPECT_TRUE(probed);
   EXPECT_EQ(FileNames(), (std::vector<std::string>{c, c, c, b, b, a}));
+  EXPECT_EQ(form_.Grid1->RowCount(), 6);
+  EXPECT_EQ(form_.Thumbs->ImageCount(), 6);
   EXPECT_TRUE(dialogs_.Errors.empty());
   ExpectIdle(form_.Thumbs);
 }
 
 TEST_F(ProcessSampleTest, ABatchWithoutObjectsEndsNormally) {
+  FillEverySample();
   Open(form_.BtnOpen, {Scan("empty 1.bmp", 0), Scan("empty 2.bmp", 0)});
   EXPECT_TRUE(Traces.empty());
+  EXPECT_EQ(form_.Grid1->RowCount(), 0);
+  EXPECT_EQ(form_.Thumbs->ImageCount(), 0);
   EXPECT_TRUE(dialogs_.Errors.empty());
   ExpectIdle(form_.Thumbs);
 }
@@ -151,12 +156,13 @@ TEST_F(ProcessSampleTest, EachButtonResetsOnlyItsOwnSample) {
     const std::string file = Scan("sample " + std::to_string(k) + ".bmp", static_cast<int>(k) + 1);
     Open(form_.*kSamples[k].Button, {file});
 
-    // Only this batch's objects, however many the batch before left.
+    // Only this batch's objects, however many the batch before left; its
+    // own sheet shows them in place of what it held, the others are kept.
     EXPECT_EQ(FileNames(), std::vector<std::string>(k + 1, file));
     for (size_t other = 0; other < 3; ++other) {
-      const int kept = other == k ? 0 : 1;
-      EXPECT_EQ((form_.*kSamples[other].Grid)->RowCount(), kept) << k << " " << other;
-      EXPECT_EQ((form_.*kSamples[other].View)->ImageCount(), kept) << k << " " << other;
+      const int rows = other == k ? static_cast<int>(k) + 1 : 1;
+      EXPECT_EQ((form_.*kSamples[other].Grid)->RowCount(), rows) << k << " " << other;
+      EXPECT_EQ((form_.*kSamples[other].View)->ImageCount(), rows) << k << " " << other;
       // The next button starts from empty sheets again.
       (form_.*kSamples[other].Grid)->ClearRows();
       (form_.*kSamples[other].View)->Clear();

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "app/BitmapImage.h"
 #include "app/ThumbnailFit.h"
 #include "app/ThumbnailView.h"
+#include "platform/image/Resample.h"
 
 namespace {
 
@@ -123,6 +125,26 @@ TEST_F(ThumbnailViewTest, SmallPicturesShowAtTheirOwnSizeLargeOnesScaledDown) {
   EXPECT_EQ(Extent(Shown(), qRgb(255, 0, 0)), QRect(10, 10 + 55, 50, 10));
 }
 
+TEST_F(ThumbnailViewTest, LargePicturesAreDrawnScaledDownBicubically) {
+  // Fine stripes and gradients, which a filter that skips pixels would alias.
+  platform::Bitmap picture(300, 60);
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      picture.SetPixel(
+          x, y,
+          platform::Bgr{static_cast<uint8_t>(x % 2 == 0 ? 0 : 255), static_cast<uint8_t>(y * 4),
+                        static_cast<uint8_t>(x * 17 % 256)});
+    }
+  }
+  view.SetVisibleSelection(false);
+  view.SetPicture(view.AppendImage(), picture);
+  const QImage expected = ToQImage(platform::ResampleBicubic(picture, 100, 20));
+  EXPECT_EQ(Shown().copy(QRect(10, 10 + 50, 100, 20)), expected);
+  // Drawn again from the kept scaled picture, the same.
+  view.viewport()->update();
+  EXPECT_EQ(Shown().copy(QRect(10, 10 + 50, 100, 20)), expected);
+}
+
 TEST_F(ThumbnailViewTest, TheCaptionStandsCentredBelowThePicture) {
   const int index = AppendPicture(20, 10, platform::kWhite);
   view.SetVisibleSelection(false);
@@ -204,4 +226,18 @@ TEST_F(ThumbnailViewTest, CentringBringsTheSelectedThumbnailToTheMiddle) {
   const QRect selected = view.visualRect(view.model()->index(view.SelectedIndex(), 0));
   EXPECT_NEAR(selected.center().y(), view.viewport()->height() / 2, 1);
   EXPECT_EQ(Extent(Shown(), qRgb(255, 0, 0)).isEmpty(), false);
+}
+
+TEST(BitmapImage, ConvertsBothWaysPixelForPixel) {
+  // An odd width: Qt pads its rows, the bitmap does not.
+  platform::Bitmap bitmap(5, 3);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 5; ++x) {
+      bitmap.SetPixel(x, y, platform::Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 200});
+    }
+  }
+  const QImage image = ToQImage(bitmap);
+  EXPECT_EQ(image.pixel(4, 2), qRgb(200, 2, 4));
+  EXPECT_EQ(ToBitmap(image), bitmap);
+  EXPECT_EQ(ToBitmap(QImage()).Width(), 0);
 }

@@ -65,3 +65,35 @@ TEST(WorkView, CopiesTheSelectedPixelsRelativeToTheSelectionsBox) {
   view.CopySelectedPixels(none);
   EXPECT_EQ(none, platform::Bitmap(3, 3, untouched));
 }
+
+TEST(WorkView, AnEndedPolygonAddsItsInsideToTheSelection) {
+  TWorkView view;
+  view.SetImage(platform::Bitmap(10, 8));
+  view.Selection().SetPixel(9, 7, true);
+  // The outline of the block (2, 1)..(5, 3): the fill takes its inside with
+  // the left and top outline pixels, 3 x 2 pixels.
+  const platform::Point outline[] = {{2, 1}, {5, 1}, {5, 3}, {2, 3}};
+  for (const platform::Point& p : outline) view.AddPolygonPoint(p.X, p.Y);
+  view.EndPolygon();
+  for (int32_t y = 0; y < 7; ++y) {
+    for (int32_t x = 0; x < 9; ++x) {
+      EXPECT_EQ(view.Selection().GetPixel(x, y), x >= 2 && x <= 4 && y >= 1 && y <= 2)
+          << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(view.Selection().GetPixel(9, 7));  // added to, not replaced
+  EXPECT_EQ(view.Selection().Bounds(), (platform::Rect{2, 1, 9, 7}));
+
+  // Each ended polygon starts the next afresh; removing the selection drops
+  // points not yet ended.
+  view.RemoveSelection();
+  view.AddPolygonPoint(0, 0);
+  view.AddPolygonPoint(9, 0);
+  view.RemoveSelection();
+  const platform::Point small[] = {{6, 4}, {8, 4}, {8, 6}, {6, 6}};
+  for (const platform::Point& p : small) view.AddPolygonPoint(p.X, p.Y);
+  view.EndPolygon();
+  EXPECT_EQ(view.Selection().Bounds(), (platform::Rect{6, 4, 7, 5}));
+  view.EndPolygon();  // no points: nothing changes
+  EXPECT_EQ(view.Selection().Bounds(), (platform::Rect{6, 4, 7, 5}));
+}

@@ -79,3 +79,21 @@ TEST(Mask, WriteRowSetsAndClearsAndWidens) {
   EXPECT_FALSE(m.GetPixel(2, 1));
   EXPECT_EQ(m.Bounds(), (Rect{1, 1, 3, 1}));
 }
+
+TEST(Mask, EmptyClearsEveryPixelWhicheverWayItWasSet) {
+  Mask m(7, 6);
+  const uint8_t row[7] = {1, 0, 0, 0, 0, 0, 1};
+  m.WriteRow(5, row);
+  m.SetPixel(3, 0, true);
+  m.SetPixel(2, 2, true);
+  m.SetPixel(2, 2, false);
+  m.Empty();
+  for (int32_t y = 0; y < m.Height(); ++y) {
+    for (int32_t x = 0; x < m.Width(); ++x) EXPECT_FALSE(m.GetPixel(x, y)) << x << "," << y;
+  }
+  // Emptying twice, or a mask never set, is harmless.
+  m.Empty();
+  Mask fresh(3, 3);
+  fresh.Empty();
+  EXPECT_TRUE(fresh.IsEmpty());
+}

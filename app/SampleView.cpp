@@ -1,0 +1,136 @@
+#include "app/SampleView.h"
+
+#include <QColor>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "app/DecimalText.h"
+#include "app/Dialogs.h"
+#include "app/ResultGrid.h"
+#include "app/SeedPicture.h"
+#include "app/ThumbnailView.h"
+#include "app/Unit1.h"
+#include "measure/KveltDPI.h"
+#include "platform/RowProgress.h"
+#include "platform/image/Grey.h"
+#include "platform/image/ImageFile.h"
+#include "platform/image/Negative.h"
+#include "platform/rtl/Rounding.h"
+
+namespace {
+
+// The outlier flags that decide whether an object is shown: parameters 0 to 17.
+constexpr int kFlaggedParameters = 18;
+constexpr int kMostFlagsShown = 10;
+
+// Raises `maximum` to `value` rounded half to even when that is strictly
+// greater; a value that is not a number leaves it alone.
+void RaiseToRounded(int32_t& maximum, double value) {
+  const double rounded = std::nearbyint(value);
+  if (rounded > maximum) {
+    maximum = static_cast<int32_t>(std::min(rounded, double{std::numeric_limits<int32_t>::max()}));
+  }
+}
+
+// Loads `file` into Image1 again and makes it negative and grey, with the
+// window's progress. A file that fails to load is reported to the operator
+// (its name, one blank, the error's message) and leaves Image1 empty.
+void ReloadFile(TForm1& form, const std::string& file) {
+  const auto onProgress = [&form](int32_t per) { form.LoaderProgress(per); };
+  form.Image1.RemoveSelection();
+  form.Image1.Empty();
+  try {
+    form.Image1.SetImage(
+        platform::LoadImageFile(file, onProgress, [&form] { form.LoaderFinishWork(); }));
+  } catch (const std::exception& error) {
+    form.Image1.Empty();
+    Dialogs().ShowMessage(QString::fromStdString(file) + QStringLiteral(" ") +
+                          QString::fromUtf8(error.what()));
+    return;
+  }
+  platform::Negative(form.Image1.Image(), onProgress);
+  form.LoaderFinishWork();
+  platform::ConvertToGrey(form.Image1.Image(), onProgress);
+  form.LoaderFinishWork();
+}
+
+// Appends the thumbnail of object p with `picture` and its grid row. The
+// caption and the row read the same texts.
+void AppendSeed(TThumbnailView& view, TResultGrid& grid, const KveltTrace2::TTraceInfo& object,
+                int32_t p, const platform::Bitmap& picture) {
+  const int index = view.AppendImage();
+  view.SetPicture(index, picture);
+  view.SetIdentifier(index, p);
+  const double lengthMm = SeedMillimetres(object.Factors[0].Value);
+  const double widthMm = SeedMillimetres(object.Factors[1].Value);
+  view.SetCaption(index,
+                  FloatToUserText(lengthMm) + QStringLiteral(" x ") + FloatToUserText(widthMm));
+  const int row = grid.AddRow();
+  grid.SetCellFloat(1, row, lengthMm);
+  grid.SetCellFloat(2, row, widthMm);
+}
+
+}  // namespace
+
+bool IsShownObject(const KveltTrace2::TTraceInfo& Object) {
+  const auto flagged =
+      std::count_if(Object.Factors.begin(), Object.Factors.begin() + kFlaggedParameters,
+                    [](const KveltTrace2::TFactor& f) { return f.Excluded; });
+  return flagged <= kMostFlagsShown;
+}
+
+double SeedMillimetres(double Pixels) {
+  const float millimetres = KveltDPI::PixelsToMm(kSampleDpi, static_cast<float>(Pixels));
+  return platform::rtl::RoundTo(static_cast<double>(millimetres), -1);
+}
+
+TThumbnailCell ThumbnailCell(const KveltTrace2::TTraces& Objects) {
+  TThumbnailCell cell;
+  for (const KveltTrace2::TTraceInfo& object : Objects) {
+    if (object.Factors[0].Excluded) continue;
+    RaiseToRounded(cell.Width, object.Factors[0].Value);
+    RaiseToRounded(cell.Height, object.Factors[1].Value);
+  }
+  return cell;
+}
+
+void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid) {
+  const KveltTrace2::TTraces& objects = KveltTrace2::Traces;
+  // The view never paints cell backgrounds behind its pictures nor enlarges
+  // small ones, so every picture that fits its cell shows at one scale.
+  const TThumbnailCell cell = ThumbnailCell(objects);
+  SampleView->SetThumbWidth(cell.Width);
+  SampleView->SetThumbHeight(cell.Height);
+  SampleView->SetVisibleSelection(false);
+  // The captions' font belongs to the view, the same for every thumbnail.
+  SampleView->SetCaptionFont(7, Qt::black);
+
+  const auto count = static_cast<int32_t>(objects.size());
+  // 100 / (N - 1) per object; a single object has no step and shows 0.
+  const platform::RowProgress progress(count);
+  platform::Bitmap crop;  // one bitmap for every picture of the pass
+  std::string currentFile;
+
+  for (int32_t p = 0; p < count; ++p) {
+    const KveltTrace2::TTraceInfo& object = objects[static_cast<size_t>(p)];
+    ShowStatus(QStringLiteral("Найдено объектов: ") + QString::number(SampleView->ImageCount()));
+    // The records of one file follow each other: each file is loaded once. A
+    // file that failed leaves Image1 empty, which hides the rest of its
+    // objects without a second message.
+    if (object.FileName != currentFile) {
+      currentFile = object.FileName;
+      ReloadFile(*this, currentFile);
+    }
+    if (Image1.IsEmpty() || !IsShownObject(object)) continue;
+
+    MakeSeedPicture(Image1, object, crop);
+    AppendSeed(*SampleView, *SampleGrid, object, p, crop);
+    SampleView->CenterSelected();
+    LoaderProgress(count > 1 ? progress.Percent(p) : 0);
+  }
+  Image1.RemoveSelection();
+}
