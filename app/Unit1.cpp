@@ -118,6 +118,9 @@ TForm1::TForm1(QWidget* parent)
   BuildStatusBar();
   resize(792, 566);
 
+  connect(BtnOpen, &QAction::triggered, this, &TForm1::Button7Click);
+  connect(BtnOpen2, &QAction::triggered, this, &TForm1::BtnOpen2Click);
+  connect(BtnOpen3, &QAction::triggered, this, &TForm1::BtnOpen3Click);
   connect(BtnSave, &QAction::triggered, this, [this] { RunGuarded([this] { BitBtn2Click(); }); });
   FormCreate();
 }

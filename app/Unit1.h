@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "app/WorkView.h"
+#include "platform/image/Bitmap.h"
+#include "platform/image/Geometry.h"
 
 class QAction;
 class QProgressBar;
@@ -58,6 +60,19 @@ class TForm1 : public QMainWindow {
   // outlier rejection: one thumbnail and one row per object shown, the files
   // loaded again into Image1 (see SampleView.h).
   void BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid);
+  // The recognition level of `Rect` of `Bitmap` (app/RecognitionLevel.h),
+  // moving ProgressBar1 after every row and pumping the event queue.
+  uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rect& Rect,
+                               uint8_t Channel, uint8_t FixedLevel, uint8_t Smoothing);
+  // The processing run of one sample (ProcessSample.cpp): the open dialog,
+  // every chosen file measured into KveltTrace2::Traces, the outliers flagged,
+  // the sample's view and grid rebuilt. An error ends the batch after its
+  // clean-up and is raised on to the caller.
+  void ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid);
+  // The open buttons of samples 1, 2 and 3; an error is shown in the error box.
+  void Button7Click();
+  void BtnOpen2Click();
+  void BtnOpen3Click();
 
   bool Busy() const { return busy_; }
   // Marks a batch as running or ended. Ending it carries out a close asked

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/BackgroundLevel.h"
+#include "app/RecognitionLevel.h"
 #include "app/RejectOutliers.h"
 #include "app/SampleView.h"
 #include "app/SegmentDirection.h"
@@ -80,18 +82,6 @@ struct Stage {
 
 // --- Stand-ins for the application's steps, until its own code exists. ---
 
-// Background levelling: the largest byte of the dominant colour taken from
-// every byte of the image, clamped at 0.
-void LevelBackground(platform::Bitmap& image, const std::array<uint8_t, 3>& dominant) {
-  const uint8_t m = std::max({dominant[0], dominant[1], dominant[2]});
-  if (m == 0) return;
-  const size_t rowBytes = image.RowBytes();  // a local: byte stores could alias the bitmap's size
-  for (int32_t y = 0; y < image.Height(); ++y) {
-    uint8_t* row = image.ScanLine(y);
-    for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(std::max(row[i], m) - m);
-  }
-}
-
 // The object's pixels of `page` inside its closed contour, the contour
 // included, on a white bitmap of its bounds.
 void CutOut(const platform::Bitmap& page, const TTraceInfo& r, platform::Bitmap& crop) {
@@ -143,10 +133,16 @@ void FlipAndCropAll(Road& road) {
 const std::vector<Stage> kPerFileRoad = {
     {"GetDominantColor (256 colours)",
      [](Road& r) { KveltColors::GetDominantColor(r.image, r.dominant, 256); }},
-    {"background levelling", [](Road& r) { LevelBackground(r.image, r.dominant); }},
+    {"background levelling",
+     [](Road& r) {
+       LevelBackground(r.image, MaxOf3(r.dominant[0], r.dominant[1], r.dominant[2]), {});
+     }},
     {"MeanFilter 7 (with colour count)", [](Road& r) { KveltMean::MeanFilter(r.image, 7); }},
-    // r.level = FindRecognitionLevel(r.image, {0, 0, W - 1, H - 1}, 3, 0, 0);
-    {"FindRecognitionLevel", nullptr},
+    {"FindRecognitionLevel",
+     [](Road& r) {
+       const platform::Rect whole{0, 0, r.image.Width() - 1, r.image.Height() - 1};
+       r.level = FindRecognitionLevel(r.image, whole, 3, 0, 0, {});
+     }},
     {"ThresholdToMask", [](Road& r) { KveltImage::ThresholdToMask(r.image, r.mask, r.level, 3); }},
     {"FilterMask 4, 3 + 3 passes",
      [](Road& r) { KveltImage::FilterMask(r.mask, 4, true, true, 3); }},

@@ -1,0 +1,19 @@
+#pragma once
+// Levelling of an image's background before it is thresholded: the largest
+// channel value m of the background's dominant colour is taken away from
+// every byte of every pixel (down to 0), so that a plain background becomes
+// black or nearly so and lighter seeds keep their contrast.
+#include <cstdint>
+
+#include "platform/Progress.h"
+#include "platform/image/Bitmap.h"
+
+// The largest of A, B and C.
+uint8_t MaxOf3(uint8_t A, uint8_t B, uint8_t C);
+
+// Lowers every byte of `Bitmap` by m, to 0 where it would go below, in place.
+// After each row y, OnRow (when set) receives Trunc(y x 100 / (H - 1)), the
+// step divided in extended precision and stored as a double; the top row
+// reports 0 and a height of 10 reports 0, 11, ..., 99. m = 0 changes nothing
+// and reports nothing; an image of one row reports 100.
+void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow);

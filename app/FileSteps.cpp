@@ -1,0 +1,82 @@
+#include "app/FileSteps.h"
+
+#include <array>
+
+#include "app/BackgroundLevel.h"
+#include "app/RecognitionLevel.h"
+#include "measure/KveltColors.h"
+#include "measure/KveltImage.h"
+#include "measure/KveltMean.h"
+#include "measure/KveltTrace2.h"
+#include "platform/image/ImageFile.h"
+
+namespace {
+
+void Status(const FileStepHooks& hooks, const std::string& text) {
+  if (hooks.ShowStatus) hooks.ShowStatus(text);
+}
+
+// The steps below need two rows and two columns: the levelling's and the
+// library's per-row progress divide by the height less one, and a rectangle
+// of one row or column has no recognition level.
+void CheckMeasurable(const std::string& name, const platform::Bitmap& image) {
+  if (image.Width() >= 2 && image.Height() >= 2) return;
+  throw platform::ImageError("Изображение в файле «" + name +
+                             "» слишком мало: " + std::to_string(image.Width()) + " × " +
+                             std::to_string(image.Height()) + " пикселей, нужно не менее 2 × 2");
+}
+
+}  // namespace
+
+void SetObjectSizeLimits() {
+  KveltTrace2::MaxObjectSize = 100000;
+  KveltTrace2::MinObjectSize = 50;
+}
+
+void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
+                      const FileStepHooks& hooks) {
+  image1.RemoveSelection();
+  image1.Empty();
+  Status(hooks, "Открытие изображения " + name);
+  image1.SetImage(platform::LoadImageFile(name, hooks.Progress, hooks.FinishWork));
+  MeasureWorkImage(name, image1, first, hooks);
+}
+
+void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first,
+                      const FileStepHooks& hooks) {
+  platform::Bitmap& image = image1.Image();
+  CheckMeasurable(name, image);
+
+  Status(hooks, "Выравнивание фона изображения...");
+  std::array<uint8_t, 3> ColorBytes{};
+  KveltColors::GetDominantColor(image, ColorBytes, 256);
+  const uint8_t m = MaxOf3(ColorBytes[0], ColorBytes[1], ColorBytes[2]);
+  LevelBackground(image, m, hooks.Progress);
+
+  Status(hooks, "Фильтрация изображения...");
+  KveltMean::MeanFilter(image, 7);
+
+  Status(hooks, "Определение уровня распознавания...");
+  const platform::Rect whole{0, 0, image.Width() - 1, image.Height() - 1};
+  const uint8_t level = FindRecognitionLevel(image, whole, 3, 0, 0, hooks.Progress);
+
+  Status(hooks, "Распознавание объектов на изображении...");
+  platform::Mask& mask = image1.Selection();
+  KveltImage::ThresholdToMask(image, mask, level, RecognitionChannel);
+
+  Status(hooks, "Фильтрация изображения...");
+  KveltImage::FilterMask(mask, 4, true, true, 3);
+
+  Status(hooks, "Распознавание объектов на изображении...");
+  KveltTrace2::TraceObjects(image, mask);
+
+  KveltTrace2::TTraces& traces = KveltTrace2::Traces;
+  for (size_t i = static_cast<size_t>(first); i < traces.size(); ++i) traces[i].FileName = name;
+  first = static_cast<int32_t>(traces.size());
+}
+
+void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
+                       const FileStepHooks& hooks) {
+  int32_t first = 0;
+  for (size_t k = names.size(); k-- > 0;) ProcessImageFile(names[k], image1, first, hooks);
+}

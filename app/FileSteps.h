@@ -1,0 +1,57 @@
+#pragma once
+// The first pass of a sample's processing run: every image file is loaded
+// into the working view, its background levelled, smoothed, thresholded at
+// its recognition level into the selection mask, the mask cleaned, and the
+// objects on it traced and measured into KveltTrace2::Traces, each record
+// carrying its file's name.
+//
+// Free of the window: the window runs these steps with hooks that write its
+// status bar and progress bar and pump its event queue; tools and tests run
+// the very same steps with their own hooks or none. Any error (a file the
+// loader refuses, an image too small to measure) is raised and ends the pass;
+// the records appended up to then stay in Traces.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/WorkView.h"
+#include "platform/Progress.h"
+
+// The channel the image is thresholded on: 3, the mean of the three bytes.
+inline constexpr uint8_t RecognitionChannel = 3;
+
+// What the steps tell the world. Every hook may be left empty.
+struct FileStepHooks {
+  // Shows a status text (UTF-8), then processes pending events.
+  std::function<void(const std::string& text)> ShowStatus;
+  // Sets the progress bar to a percentage, then processes pending events:
+  // the loader's reports, the levelling's and the recognition level's rows.
+  platform::ProgressEvent Progress;
+  // The loader has finished: the progress bar goes back to 0.
+  platform::FinishEvent FinishWork;
+};
+
+// The object size limits of every batch: MinObjectSize 50, MaxObjectSize
+// 100000 pixels.
+void SetObjectSizeLimits();
+
+// The steps of one file, `name` being its path as the open dialog returned
+// it (UTF-8): the working view emptied, the file loaded into it, then
+// MeasureWorkImage.
+void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
+                      const FileStepHooks& hooks);
+
+// The steps after the loading, on the image the working view holds: the
+// levelling, the mean filter, the recognition level, the mask, its clean-up
+// and the tracing. Records in Traces from index `first` on get `name` as
+// their FileName, and `first` becomes the length of Traces. An image
+// narrower or lower than 2 pixels is refused with an error naming the file.
+void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first,
+                      const FileStepHooks& hooks);
+
+// ProcessImageFile for every name, the last of the list first. Traces is
+// expected empty (the batch's reset); its records end up grouped by file in
+// the order processed.
+void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
+                       const FileStepHooks& hooks);

@@ -1,0 +1,103 @@
+#include "app/RecognitionLevel.h"
+
+#include <array>
+
+#include "measure/KveltHistograms.h"
+
+namespace {
+
+// (blue + green + red) div 3 for every sum of three bytes: a table look-up
+// per pixel instead of a division.
+constexpr std::array<uint8_t, 3 * 255 + 1> kMeanOfSum = [] {
+  std::array<uint8_t, 3 * 255 + 1> table{};
+  for (int sum = 0; sum <= 3 * 255; ++sum) table[sum] = static_cast<uint8_t>(sum / 3);
+  return table;
+}();
+
+}  // namespace
+
+bool RectInImage(const platform::Rect& Rect, int32_t Width, int32_t Height) {
+  // Right <= Width - 1 is written as Right < Width so that no subtraction can
+  // overflow, whatever the values.
+  return 0 <= Rect.Left && Rect.Left < Rect.Right && Rect.Right < Width && 0 <= Rect.Top &&
+         Rect.Top < Rect.Bottom && Rect.Bottom < Height;
+}
+
+uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rect& Rect,
+                             uint8_t Channel, uint8_t FixedLevel, uint8_t Smoothing,
+                             const platform::ProgressEvent& OnRow) {
+  uint8_t result = 0;
+  const int32_t W = Bitmap.Width();
+  const int32_t H = Bitmap.Height();
+  if (!RectInImage(Rect, W, H)) return result;
+
+  KveltHistograms::TKvThresholdHistogram histogram;
+  // The share of the whole bitmap's height per row, divided in extended
+  // precision and stored as a double; H >= 2 after the guard.
+  const double step = static_cast<double>(100.0L / static_cast<long double>(H));
+
+  // Counts every pixel of the rectangle, row by row, with `levelOf` giving
+  // the level of the pixel at an address; reports and pumps after each row.
+  // Neighbouring pixels go to four separate sets of counters, added into the
+  // histogram at the end: a run of one level, the background, then does not
+  // make every increment wait for the one before. Each pixel is still one
+  // increment.
+  const auto fillRows = [&](auto levelOf) {
+    std::array<std::array<uint32_t, 256>, 4> lanes{};
+    const size_t count = static_cast<size_t>(Rect.Right) - static_cast<size_t>(Rect.Left) + 1;
+    for (int32_t y = Rect.Top; y <= Rect.Bottom; ++y) {
+      const uint8_t* pixel = Bitmap.ScanLine(y) + static_cast<size_t>(Rect.Left) * 3;
+      size_t x = 0;
+      for (; x + 4 <= count; x += 4, pixel += 12) {
+        ++lanes[0][levelOf(pixel)];
+        ++lanes[1][levelOf(pixel + 3)];
+        ++lanes[2][levelOf(pixel + 6)];
+        ++lanes[3][levelOf(pixel + 9)];
+      }
+      for (; x < count; ++x, pixel += 3) ++lanes[0][levelOf(pixel)];
+      if (OnRow) {
+        OnRow(static_cast<int32_t>(static_cast<long double>(y) * static_cast<long double>(step)));
+      }
+    }
+    for (size_t level = 0; level < 256; ++level) {
+      histogram.Counts[level] +=
+          lanes[0][level] + lanes[1][level] + lanes[2][level] + lanes[3][level];
+    }
+  };
+  const auto AddChannelToHistogram = [&](uint8_t ChannelIndex) {
+    fillRows([ChannelIndex](const uint8_t* pixel) { return pixel[ChannelIndex]; });
+  };
+  const auto AddGrayToHistogram = [&] {
+    fillRows([](const uint8_t* pixel) { return kMeanOfSum[pixel[0] + pixel[1] + pixel[2]]; });
+  };
+
+  if (Channel < 3) {
+    AddChannelToHistogram(Channel);
+  } else {
+    AddGrayToHistogram();
+  }
+
+  if (Smoothing == 255) {
+    histogram.Smooth(5);
+  } else if (Smoothing != 0) {
+    histogram.Smooth(Smoothing);
+  }
+
+  const uint8_t low = histogram.FirstLevel();
+  const uint8_t high = histogram.LastLevel();
+  const uint32_t split = FixedLevel != 0 ? FixedLevel : histogram.MeanLevel(low, high);
+
+  if (split >= 255) {
+    // Nothing lies above the split: the valley is sought from the lower peak
+    // to the top of the scale, which is where a split of 254 puts the upper
+    // peak too. Wrapping the split to 8 bits would instead search the whole
+    // scale and could return the background's own level.
+    const uint8_t lowerPeak = histogram.MaxLevel(low, 255);
+    result = histogram.MinLevel(lowerPeak, 255);
+  } else {
+    const uint8_t lowerPeak = histogram.MaxLevel(low, static_cast<uint8_t>(split));
+    const uint8_t upperPeak = histogram.MaxLevel(static_cast<uint8_t>(split + 1), high);
+    result = histogram.MinLevel(lowerPeak, upperPeak);
+  }
+  return result;
+}

@@ -1,0 +1,226 @@
+// The file steps of the processing run without the window: the background
+// levelling, the status texts and progress of one file, images too small to
+// measure, and a whole synthetic scan measured seed by seed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/BackgroundLevel.h"
+#include "app/FileSteps.h"
+#include "measure/KveltTrace2.h"
+#include "platform/image/ImageFile.h"
+#include "tests/app/SeedScans.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+std::vector<int32_t> LevelledProgress(platform::Bitmap& image, uint8_t m) {
+  std::vector<int32_t> reports;
+  LevelBackground(image, m, [&reports](int32_t per) { reports.push_back(per); });
+  return reports;
+}
+
+TEST(MaxOf3, TakesTheLargestByteWhateverItsPlace) {
+  EXPECT_EQ(MaxOf3(12, 30, 25), 30);
+  EXPECT_EQ(MaxOf3(30, 12, 25), 30);
+  EXPECT_EQ(MaxOf3(12, 25, 30), 30);
+  EXPECT_EQ(MaxOf3(0, 0, 0), 0);
+  EXPECT_EQ(MaxOf3(255, 7, 255), 255);
+}
+
+TEST(LevelBackground, LowersEveryByteByTheSameAmountDownToZero) {
+  // Dominant colour blue 12, green 30, red 25: m = 30.
+  platform::Bitmap image(3, 2, platform::Bgr{40, 35, 20});
+  image.SetPixel(2, 1, platform::Bgr{255, 30, 29});
+  LevelledProgress(image, MaxOf3(12, 30, 25));
+  EXPECT_EQ(image.Pixel(0, 0), (platform::Bgr{10, 5, 0}));
+  EXPECT_EQ(image.Pixel(1, 1), (platform::Bgr{10, 5, 0}));
+  EXPECT_EQ(image.Pixel(2, 1), (platform::Bgr{225, 0, 0}));
+}
+
+TEST(LevelBackground, AByteOf255BlackensTheWholeImage) {
+  platform::Bitmap image(4, 3, platform::kWhite);
+  image.SetPixel(1, 1, platform::Bgr{200, 100, 7});
+  LevelledProgress(image, MaxOf3(255, 0, 0));
+  EXPECT_EQ(image, platform::Bitmap(4, 3, platform::kBlack));
+}
+
+TEST(LevelBackground, ABlackBackgroundLeavesTheImageAloneAndReportsNothing) {
+  platform::Bitmap image(5, 4, platform::Bgr{3, 2, 1});
+  const platform::Bitmap before = image;
+  EXPECT_TRUE(LevelledProgress(image, MaxOf3(0, 0, 0)).empty());
+  EXPECT_EQ(image, before);
+}
+
+TEST(LevelBackground, ReportsEveryRowTruncatedSoTenRowsEndAt99) {
+  platform::Bitmap tenRows(3, 10, platform::kWhite);
+  EXPECT_EQ(LevelledProgress(tenRows, 1),
+            (std::vector<int32_t>{0, 11, 22, 33, 44, 55, 66, 77, 88, 99}));
+  platform::Bitmap twoRows(3, 2, platform::kWhite);
+  EXPECT_EQ(LevelledProgress(twoRows, 1), (std::vector<int32_t>{0, 100}));
+  // 100 / 27413 divided in extended precision and stored as a double lies
+  // just below the double quotient: the last row reports 99, not 100.
+  platform::Bitmap tall(1, 27414, platform::kWhite);
+  EXPECT_EQ(LevelledProgress(tall, 1).back(), 99);
+}
+
+// Records what the hooks are told, in order: "S text", "P n" and "F".
+struct Recorder {
+  std::vector<std::string> Events;
+
+  FileStepHooks Hooks() {
+    return {[this](const std::string& text) { Events.push_back("S " + text); },
+            [this](int32_t per) { Events.push_back("P " + std::to_string(per)); },
+            [this] { Events.push_back("F"); }};
+  }
+
+  std::vector<std::string> Statuses() const {
+    std::vector<std::string> statuses;
+    for (const std::string& event : Events) {
+      if (event.starts_with("S ")) statuses.push_back(event.substr(2));
+    }
+    return statuses;
+  }
+
+  // The progress reports between the status `after` and the next status.
+  std::vector<std::string> ProgressAfter(const std::string& after) const {
+    std::vector<std::string> reports;
+    bool inside = false;
+    for (const std::string& event : Events) {
+      if (event.starts_with("S ")) {
+        if (inside) break;
+        inside = event == "S " + after;
+      } else if (inside) {
+        reports.push_back(event);
+      }
+    }
+    return reports;
+  }
+};
+
+class FileStepsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KveltTrace2::Traces.clear();
+    SetObjectSizeLimits();
+  }
+  void TearDown() override { KveltTrace2::Traces.clear(); }
+
+  TempFolder folder_;
+  TWorkView image1_;
+};
+
+TEST_F(FileStepsTest, OneFileShowsEveryStatusAndTheLevellingAndRecognitionRows) {
+  const std::string name = folder_.File("ten rows.bmp");
+  seedscan::WriteBmp(name, platform::Bitmap(20, 10, platform::Bgr{40, 48, 44}));
+  Recorder recorder;
+  int32_t first = 0;
+  ProcessImageFile(name, image1_, first, recorder.Hooks());
+
+  EXPECT_EQ(recorder.Statuses(), (std::vector<std::string>{
+                                     "Открытие изображения " + name,
+                                     "Выравнивание фона изображения...",
+                                     "Фильтрация изображения...",
+                                     "Определение уровня распознавания...",
+                                     "Распознавание объектов на изображении...",
+                                     "Фильтрация изображения...",
+                                     "Распознавание объектов на изображении...",
+                                 }));
+  const std::vector<std::string> loading = recorder.ProgressAfter("Открытие изображения " + name);
+  ASSERT_FALSE(loading.empty());
+  EXPECT_EQ(loading.front(), "P 0");
+  EXPECT_EQ(loading.back(), "F");
+  EXPECT_EQ(recorder.ProgressAfter("Выравнивание фона изображения..."),
+            (std::vector<std::string>{"P 0", "P 11", "P 22", "P 33", "P 44", "P 55", "P 66", "P 77",
+                                      "P 88", "P 99"}));
+  EXPECT_EQ(recorder.ProgressAfter("Определение уровня распознавания..."),
+            (std::vector<std::string>{"P 0", "P 10", "P 20", "P 30", "P 40", "P 50", "P 60", "P 70",
+                                      "P 80", "P 90"}));
+  EXPECT_TRUE(KveltTrace2::Traces.empty());
+  EXPECT_EQ(first, 0);
+}
+
+TEST_F(FileStepsTest, ABlackBackgroundIsNotLevelled) {
+  const std::string name = folder_.File("black.bmp");
+  platform::Bitmap scan(30, 10, platform::kBlack);
+  scan.SetPixel(4, 4, platform::Bgr{90, 90, 90});
+  seedscan::WriteBmp(name, scan);
+  Recorder recorder;
+  int32_t first = 0;
+  ProcessImageFile(name, image1_, first, recorder.Hooks());
+  EXPECT_TRUE(recorder.ProgressAfter("Выравнивание фона изображения...").empty());
+}
+
+TEST_F(FileStepsTest, AnImageOfOneRowOrColumnIsRefusedNamingTheFile) {
+  const struct {
+    int32_t Width, Height;
+    const char* Size;
+  } cases[] = {{1, 5, "1 × 5"}, {5, 1, "5 × 1"}, {1, 1, "1 × 1"}};
+  for (const auto& c : cases) {
+    const std::string name = folder_.File(std::string("small ") + c.Size + ".bmp");
+    seedscan::WriteBmp(name, platform::Bitmap(c.Width, c.Height, platform::Bgr{150, 185, 205}));
+    Recorder recorder;
+    int32_t first = 0;
+    try {
+      ProcessImageFile(name, image1_, first, recorder.Hooks());
+      ADD_FAILURE() << c.Size << " was measured";
+    } catch (const platform::ImageError& error) {
+      EXPECT_EQ(std::string(error.what()), "Изображение в файле «" + name + "» слишком мало: " +
+                                               c.Size + " пикселей, нужно не менее 2 × 2");
+    }
+    // Nothing after the loading was reached.
+    EXPECT_EQ(recorder.Statuses().size(), 1u) << c.Size;
+  }
+}
+
+TEST_F(FileStepsTest, AFileTheLoaderRefusesRaisesItsMessage) {
+  const std::string name = folder_.File("missing.bmp");
+  int32_t first = 0;
+  try {
+    ProcessImageFile(name, image1_, first, {});
+    ADD_FAILURE() << "a missing file was measured";
+  } catch (const platform::ImageError& error) {
+    EXPECT_NE(std::string(error.what()).find(name), std::string::npos);
+  }
+}
+
+// A dozen seeds of different sizes and directions on a dark, slightly noisy
+// background: each is found once, where it was drawn, and nothing else is.
+// The seeds share one colour, as the seeds of one sample do: with a
+// different flat colour for each, the fewest pixels between the background's
+// peak and the seeds' can lie between two seeds' levels, and the valley
+// found there drops the darker seeds.
+TEST_F(FileStepsTest, EverySeedOfASyntheticScanIsFoundOnce) {
+  synth::ScanSpec spec = synth::DozenSeeds(6);
+  for (synth::SeedSpec& seed : spec.seeds) seed.colour = spec.seeds[0].colour;
+  const std::string name = folder_.File("dozen.bmp");
+  seedscan::WriteBmp(name, synth::RenderScan(spec));
+
+  ProcessImageFiles({name}, image1_, {});
+
+  ASSERT_EQ(KveltTrace2::Traces.size(), spec.seeds.size());
+  std::vector<int> found(spec.seeds.size(), 0);
+  for (const KveltTrace2::TTraceInfo& trace : KveltTrace2::Traces) {
+    EXPECT_EQ(trace.FileName, name);
+    size_t nearest = 0;
+    for (size_t s = 1; s < spec.seeds.size(); ++s) {
+      const auto distance = [&trace](const synth::SeedSpec& seed) {
+        return std::hypot(trace.CenterX - seed.cx, trace.CenterY - seed.cy);
+      };
+      if (distance(spec.seeds[s]) < distance(spec.seeds[nearest])) nearest = s;
+    }
+    const synth::SeedSpec& seed = spec.seeds[nearest];
+    SCOPED_TRACE(testing::Message() << "seed at " << seed.cx << ", " << seed.cy);
+    EXPECT_LT(std::hypot(trace.CenterX - seed.cx, trace.CenterY - seed.cy), 1.5);
+    ++found[nearest];
+    // The longest chord spans the seed: where its soft edge is cut depends
+    // on the level, and the mean filter spreads the edge by 3 pixels.
+    EXPECT_NEAR(trace.Factors[0].Value, seed.lengthPx, 8);
+  }
+  EXPECT_EQ(found, std::vector<int>(spec.seeds.size(), 1));
+}
+
+}  // namespace

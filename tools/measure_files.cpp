@@ -1,0 +1,138 @@
+// measure_files IMAGE...
+//
+// A measuring driver for tests, benchmarks and checks, not part of the
+// product: it measures the image files named on the command line with the
+// very steps of the window's processing run (the last name first), flags the
+// outliers, and prints one JSON object per line for every record of Traces,
+// in order:
+//
+//   index      the record's index in Traces
+//   file       the image file, as named on the command line
+//   shown      whether the sample view shows it: at most 10 of its
+//              parameters 0 to 17 flagged
+//   length_mm, width_mm   parameters 0 and 1 in millimetres at 300 dpi,
+//              rounded to one decimal as the grids show them
+//   center     [x, y]
+//   bounds     [left, top, right, bottom], inclusive
+//   chord      [start x, start y, end x, end y] of the longest chord
+//   points     the number of contour points
+//   params     the 19 parameter values
+//   excluded   the 19 outlier flags
+//
+// Numbers carry 17 significant digits, so every double reads back exactly; a
+// value that is not finite is written as null, which JSON can carry. No
+// window is made and no display is needed. A file that cannot be measured:
+// its message on standard error and exit status 1.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/FileSteps.h"
+#include "app/RejectOutliers.h"
+#include "app/SampleView.h"
+#include "app/WorkView.h"
+#include "measure/KveltTrace2.h"
+
+namespace {
+
+using KveltTrace2::TTraceInfo;
+
+void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  out += text;
+}
+
+void AppendString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void AppendArray(std::string& out, const std::vector<double>& values) {
+  out += '[';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendNumber(out, values[i]);
+  }
+  out += ']';
+}
+
+std::string JsonLine(size_t index, const TTraceInfo& trace) {
+  std::vector<double> params;
+  std::string excluded = "[";
+  for (size_t p = 0; p < trace.Factors.size(); ++p) {
+    params.push_back(trace.Factors[p].Value);
+    if (p > 0) excluded += ',';
+    excluded += trace.Factors[p].Excluded ? "true" : "false";
+  }
+  excluded += ']';
+
+  std::string out = "{\"index\":" + std::to_string(index) + ",\"file\":";
+  AppendString(out, trace.FileName);
+  out += ",\"shown\":";
+  out += IsShownObject(trace) ? "true" : "false";
+  out += ",\"length_mm\":";
+  AppendNumber(out, SeedMillimetres(trace.Factors[0].Value));
+  out += ",\"width_mm\":";
+  AppendNumber(out, SeedMillimetres(trace.Factors[1].Value));
+  out += ",\"center\":";
+  AppendArray(out, {trace.CenterX, trace.CenterY});
+  out += ",\"bounds\":";
+  const platform::Rect& b = trace.Bounds;
+  AppendArray(out, {double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)});
+  out += ",\"chord\":";
+  AppendArray(out, {double(trace.ChordStartX), double(trace.ChordStartY), double(trace.ChordEndX),
+                    double(trace.ChordEndY)});
+  out += ",\"points\":" + std::to_string(trace.PointCount);
+  out += ",\"params\":";
+  AppendArray(out, params);
+  out += ",\"excluded\":" + excluded + "}\n";
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("usage: measure_files IMAGE...\n", stderr);
+    return 2;
+  }
+  const std::vector<std::string> names(argv + 1, argv + argc);
+  try {
+    SetObjectSizeLimits();
+    KveltTrace2::Traces.clear();
+    TWorkView image1;
+    ProcessImageFiles(names, image1, {});
+    RejectOutliers();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+
+  const KveltTrace2::TTraces& traces = KveltTrace2::Traces;
+  for (size_t i = 0; i < traces.size(); ++i) std::fputs(JsonLine(i, traces[i]).c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("measure_files: the results could not be written\n", stderr);
+    return 1;
+  }
+  return 0;
+}
