@@ -1,20 +1,11 @@
 #include "app/RecognitionLevel.h"
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "measure/KveltHistograms.h"
-
-namespace {
-
-// (blue + green + red) div 3 for every sum of three bytes: a table look-up
-// per pixel instead of a division.
-constexpr std::array<uint8_t, 3 * 255 + 1> kMeanOfSum = [] {
-  std::array<uint8_t, 3 * 255 + 1> table{};
-  for (int sum = 0; sum <= 3 * 255; ++sum) table[sum] = static_cast<uint8_t>(sum / 3);
-  return table;
-}();
-
-}  // namespace
+#include "platform/image/RowMeans.h"
 
 bool RectInImage(const platform::Rect& Rect, int32_t Width, int32_t Height) {
   // Right <= Width - 1 is written as Right < Width so that no subtraction can
@@ -36,25 +27,31 @@ uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rec
   // precision and stored as a double; H >= 2 after the guard.
   const double step = static_cast<double>(100.0L / static_cast<long double>(H));
 
-  // Counts every pixel of the rectangle, row by row, with `levelOf` giving
-  // the level of the pixel at an address; reports and pumps after each row.
-  // Neighbouring pixels go to four separate sets of counters, added into the
-  // histogram at the end: a run of one level, the background, then does not
-  // make every increment wait for the one before. Each pixel is still one
-  // increment.
-  const auto fillRows = [&](auto levelOf) {
+  // Counts every pixel of the rectangle, row by row, with `levelsOf` writing
+  // the levels of a row's pixels (from an address) to a buffer; reports and
+  // pumps after each row. Eight equal levels in a row, as the levelled
+  // background mostly gives, are counted at once; other neighbouring pixels
+  // go to four separate sets of counters, added into the histogram at the
+  // end, so that a run of one level does not make every increment wait for
+  // the one before.
+  const auto fillRows = [&](auto levelsOf) {
     std::array<std::array<uint32_t, 256>, 4> lanes{};
     const size_t count = static_cast<size_t>(Rect.Right) - static_cast<size_t>(Rect.Left) + 1;
+    std::vector<uint8_t> levels(count);
     for (int32_t y = Rect.Top; y <= Rect.Bottom; ++y) {
-      const uint8_t* pixel = Bitmap.ScanLine(y) + static_cast<size_t>(Rect.Left) * 3;
+      levelsOf(Bitmap.ScanLine(y) + static_cast<size_t>(Rect.Left) * 3, count, levels.data());
+      const uint8_t* level = levels.data();
       size_t x = 0;
-      for (; x + 4 <= count; x += 4, pixel += 12) {
-        ++lanes[0][levelOf(pixel)];
-        ++lanes[1][levelOf(pixel + 3)];
-        ++lanes[2][levelOf(pixel + 6)];
-        ++lanes[3][levelOf(pixel + 9)];
+      for (; x + 8 <= count; x += 8, level += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, level, sizeof eight);
+        if (eight == level[0] * 0x0101010101010101u) {
+          lanes[0][level[0]] += 8;
+          continue;
+        }
+        for (int k = 0; k < 8; ++k) ++lanes[static_cast<size_t>(k & 3)][level[k]];
       }
-      for (; x < count; ++x, pixel += 3) ++lanes[0][levelOf(pixel)];
+      for (; x < count; ++x, ++level) ++lanes[0][*level];
       if (OnRow) {
         OnRow(static_cast<int32_t>(static_cast<long double>(y) * static_cast<long double>(step)));
       }
@@ -65,10 +62,15 @@ uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rec
     }
   };
   const auto AddChannelToHistogram = [&](uint8_t ChannelIndex) {
-    fillRows([ChannelIndex](const uint8_t* pixel) { return pixel[ChannelIndex]; });
+    fillRows([ChannelIndex](const uint8_t* pixels, size_t count, uint8_t* levels) {
+      for (size_t x = 0; x < count; ++x) levels[x] = pixels[3 * x + ChannelIndex];
+    });
   };
+  // (blue + green + red) div 3, sixteen pixels at a time.
   const auto AddGrayToHistogram = [&] {
-    fillRows([](const uint8_t* pixel) { return kMeanOfSum[pixel[0] + pixel[1] + pixel[2]]; });
+    fillRows([](const uint8_t* pixels, size_t count, uint8_t* levels) {
+      platform::RowMeans(pixels, static_cast<int32_t>(count), levels);
+    });
   };
 
   if (Channel < 3) {

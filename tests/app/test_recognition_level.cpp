@@ -188,12 +188,15 @@ TEST(FindRecognitionLevel, CountsAsThePlainPixelByPixelHistogramDoes) {
     return std::uniform_int_distribution<int>(from, to)(random);
   };
   for (int round = 0; round < 200; ++round) {
-    // A dark background of a few levels with brighter blobs of pixels.
+    // A dark background of a few levels, or of one level in every other
+    // round (runs of equal levels are counted at once), with brighter blobs
+    // of pixels.
     Bitmap image(draw(2, 40), draw(2, 30));
+    const bool flat = round % 2 == 0;
     for (int32_t y = 0; y < image.Height(); ++y) {
       for (int32_t x = 0; x < image.Width(); ++x) {
         const bool seed = draw(0, 9) == 0;
-        const auto byte = [&] { return uint8_t(seed ? draw(60, 250) : draw(0, 12)); };
+        const auto byte = [&] { return uint8_t(seed ? draw(60, 250) : flat ? 6 : draw(0, 12)); };
         image.SetPixel(x, y, Bgr{byte(), byte(), byte()});
       }
     }
