@@ -54,15 +54,22 @@ void TWorkView::CopySelectedPixels(platform::Bitmap& destination) const {
                                    box.Top + destination.Height() - 1});
   const int32_t right = std::min(
       {box.Right, selection_.Width() - 1, image_.Width() - 1, box.Left + destination.Width() - 1});
-  for (int32_t y = top; y <= bottom; ++y) {
+  // Mask bytes are 0 or 1: each run of selected pixels, found with memchr,
+  // is copied whole.
+  for (int32_t y = top; y <= bottom && left <= right; ++y) {
     const uint8_t* selected = selection_.ScanLine(y);
+    const uint8_t* const end = selected + right + 1;
     const uint8_t* source = image_.ScanLine(y);
     uint8_t* target = destination.ScanLine(y - box.Top);
-    for (int32_t x = left; x <= right; ++x) {
-      if (selected[x] != 0) {
-        std::memcpy(target + static_cast<size_t>(x - box.Left) * 3,
-                    source + static_cast<size_t>(x) * 3, 3);
-      }
+    for (const uint8_t* p = selected + left; p < end;) {
+      const auto* first = static_cast<const uint8_t*>(std::memchr(p, 1, end - p));
+      if (first == nullptr) break;
+      const auto* stop = static_cast<const uint8_t*>(std::memchr(first, 0, end - first));
+      if (stop == nullptr) stop = end;
+      const auto x = static_cast<size_t>(first - selected);
+      std::memcpy(target + (x - static_cast<size_t>(box.Left)) * 3, source + x * 3,
+                  static_cast<size_t>(stop - first) * 3);
+      p = stop;
     }
   }
 }

@@ -33,6 +33,16 @@ void Mask::SetPixel(int32_t x, int32_t y, bool value) {
   if (value) Widen(x, y);
 }
 
+void Mask::SetRun(int32_t y, int32_t left, int32_t right) {
+  if (y < 0 || y >= height_) return;
+  left = std::max(left, 0);
+  right = std::min(right, width_ - 1);
+  if (left > right) return;
+  std::fill_n(bits_.data() + Index(left, y), right - left + 1, uint8_t{1});
+  Widen(left, y);
+  Widen(right, y);
+}
+
 namespace {
 
 // Eight bytes from p as one word, to skip clear stretches eight at a time.

@@ -22,6 +22,9 @@ class Mask {
   int32_t Height() const { return height_; }
 
   void SetPixel(int32_t x, int32_t y, bool value);
+  // Sets pixels left to right (inclusive) of row y, as SetPixel would one by
+  // one; the part outside the mask is ignored.
+  void SetRun(int32_t y, int32_t left, int32_t right);
   bool GetPixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     return bits_[Index(x, y)] != 0;

@@ -171,9 +171,7 @@ void FillPolygon(Mask& mask, std::span<const Point> vertices) {
   if (mask.Width() == 0 || mask.Height() == 0) return;
   const PolygonRegion region(vertices, Rect{0, 0, mask.Width() - 1, mask.Height() - 1});
   for (int32_t y = region.Top(); y <= region.Bottom(); ++y) {
-    for (const PixelRun& run : region.Row(y)) {
-      for (int32_t x = run.Left; x <= run.Right; ++x) mask.SetPixel(x, y, true);
-    }
+    for (const PixelRun& run : region.Row(y)) mask.SetRun(y, run.Left, run.Right);
   }
 }
 

@@ -59,6 +59,14 @@ TEST(WorkView, CopiesTheSelectedPixelsRelativeToTheSelectionsBox) {
   view.CopySelectedPixels(small);
   EXPECT_EQ(small.Pixel(0, 0), image.Pixel(2, 1));
 
+  // A run of selected pixels that goes on past the destination's right edge
+  // is copied as far as the destination reaches.
+  view.RemoveSelection();
+  for (int32_t x = 0; x < 6; ++x) view.Selection().SetPixel(x, 4, true);
+  platform::Bitmap row(4, 1, untouched);
+  view.CopySelectedPixels(row);
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(row.Pixel(x, 0), image.Pixel(x, 4)) << x;
+
   // Without a selection nothing is copied.
   view.RemoveSelection();
   platform::Bitmap none(3, 3, untouched);

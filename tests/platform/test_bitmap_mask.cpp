@@ -106,6 +106,31 @@ TEST(Mask, WriteRowFindsTheEndsOfTheSetRunAtAnyPlace) {
   }
 }
 
+TEST(Mask, SetRunSetsTheClippedRunAndWidensOnce) {
+  struct Case {
+    int32_t y, left, right;
+    bool widens;
+    Rect bounds;  // after the run, starting from pixel (4, 1)
+  };
+  const Case cases[] = {
+      {2, 1, 3, true, {1, 1, 4, 2}},  {0, -5, 2, true, {0, 0, 4, 1}},
+      {3, 6, 20, true, {4, 1, 7, 3}}, {1, 4, 4, true, {4, 1, 4, 1}},
+      {2, 3, 2, false, {4, 1, 4, 1}}, {-1, 0, 7, false, {4, 1, 4, 1}},
+      {4, 0, 7, false, {4, 1, 4, 1}}, {2, 8, 9, false, {4, 1, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    Mask m(8, 4);
+    m.SetPixel(4, 1, true);
+    m.SetRun(c.y, c.left, c.right);
+    EXPECT_EQ(m.Bounds(), c.bounds) << c.y << ": " << c.left << ".." << c.right;
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        const bool inRun = c.widens && y == c.y && x >= c.left && x <= c.right;
+        EXPECT_EQ(m.GetPixel(x, y), inRun || (x == 4 && y == 1)) << x << "," << y;
+      }
+  }
+}
+
 TEST(Mask, EmptyClearsEveryPixelWhicheverWayItWasSet) {
   Mask m(7, 6);
   const uint8_t row[7] = {1, 0, 0, 0, 0, 0, 1};
