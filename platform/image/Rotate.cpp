@@ -172,32 +172,68 @@ double Floor(double v) {
   return t > v ? t - 1 : t;
 }
 
-// The bicubic sample of the 4 x 4 neighbourhood whose top-left pixel is at
-// p, written as three bytes to out. The three channels are worked out side
-// by side with the very float operations, in the same order, as one channel
-// at a time: across each row the taps from left to right, then the rows
-// from top to bottom.
-void Interpolate(const float* p, size_t stride, const Weights& wx, const Weights& wy,
-                 uint8_t* out) {
-  const __m128 w0 = _mm_set1_ps(wx[0]), w1 = _mm_set1_ps(wx[1]);
-  const __m128 w2 = _mm_set1_ps(wx[2]), w3 = _mm_set1_ps(wx[3]);
-  __m128 sum = _mm_setzero_ps();
-  for (int j = 0; j < 4; ++j, p += stride) {
-    __m128 across = _mm_mul_ps(w0, _mm_loadu_ps(p));
-    across = _mm_add_ps(across, _mm_mul_ps(w1, _mm_loadu_ps(p + 4)));
-    across = _mm_add_ps(across, _mm_mul_ps(w2, _mm_loadu_ps(p + 8)));
-    across = _mm_add_ps(across, _mm_mul_ps(w3, _mm_loadu_ps(p + 12)));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(wy[j]), across));
+// One pixel to interpolate: its neighbourhood's top-left pixel, its weights
+// across and down, and where its three bytes go.
+struct Sample {
+  const float* taps;
+  const Weights* across;
+  const Weights* down;
+  uint8_t* out;
+};
+
+// The bicubic samples of a row's pixels, two at a time. Each is worked out
+// with the very float operations, in the same order, as one channel at a
+// time would be: across each row of the neighbourhood the taps from left to
+// right, then the rows from top to bottom; the three channels side by side
+// in one vector. Two samples at a time keep two independent chains of
+// additions going.
+class Interpolator {
+ public:
+  explicit Interpolator(size_t stride) : stride_(stride) {}
+
+  void Run(const std::vector<Sample>& samples) const {
+    size_t i = 0;
+    for (; i + 2 <= samples.size(); i += 2) {
+      const __m128 a = Sum(samples[i]), b = Sum(samples[i + 1]);
+      Store(a, samples[i].out);
+      Store(b, samples[i + 1].out);
+    }
+    if (i < samples.size()) Store(Sum(samples[i]), samples[i].out);
   }
+
+ private:
+  __m128 Sum(const Sample& s) const {
+    const __m128 wx = _mm_loadu_ps(s.across->data());
+    const __m128 wy = _mm_loadu_ps(s.down->data());
+    const __m128 w0 = _mm_shuffle_ps(wx, wx, 0x00), w1 = _mm_shuffle_ps(wx, wx, 0x55);
+    const __m128 w2 = _mm_shuffle_ps(wx, wx, 0xAA), w3 = _mm_shuffle_ps(wx, wx, 0xFF);
+    const float* p = s.taps;
+    __m128 rows[4];
+    for (int j = 0; j < 4; ++j, p += stride_) {
+      __m128 across = _mm_mul_ps(w0, _mm_loadu_ps(p));
+      across = _mm_add_ps(across, _mm_mul_ps(w1, _mm_loadu_ps(p + 4)));
+      across = _mm_add_ps(across, _mm_mul_ps(w2, _mm_loadu_ps(p + 8)));
+      rows[j] = _mm_add_ps(across, _mm_mul_ps(w3, _mm_loadu_ps(p + 12)));
+    }
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_shuffle_ps(wy, wy, 0x00), rows[0]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(wy, wy, 0x55), rows[1]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(wy, wy, 0xAA), rows[2]));
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(wy, wy, 0xFF), rows[3]));
+  }
+
   // + 0.5, clamped to 0..255 and truncated: rounded to the nearest byte.
-  const __m128 clamped = _mm_min_ps(
-      _mm_max_ps(_mm_add_ps(sum, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
-  const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(clamped), _mm_setzero_si128());
-  const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-  out[0] = static_cast<uint8_t>(bytes);
-  out[1] = static_cast<uint8_t>(bytes >> 8);
-  out[2] = static_cast<uint8_t>(bytes >> 16);
-}
+  static void Store(__m128 sum, uint8_t* out) {
+    const __m128 clamped = _mm_min_ps(
+        _mm_max_ps(_mm_add_ps(sum, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(clamped), _mm_setzero_si128());
+    const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    out[0] = static_cast<uint8_t>(bytes);
+    out[1] = static_cast<uint8_t>(bytes >> 8);
+    out[2] = static_cast<uint8_t>(bytes >> 16);
+  }
+
+  size_t stride_;
+};
 
 void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
   const int32_t w = image.Width();
@@ -217,9 +253,20 @@ void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
   const std::vector<Weights>& table = WeightTable();
   const double oldCx = (w - 1) / 2.0, oldCy = (h - 1) / 2.0;
   const double newCx = (result.Width() - 1) / 2.0, newCy = (result.Height() - 1) / 2.0;
+  const Interpolator interpolator(source.Stride());
+  std::vector<Sample> samples;
+  // The products of each column's offset from the centre, worked out once.
+  std::vector<double> columnCos(static_cast<size_t>(result.Width()));
+  std::vector<double> columnSin(columnCos.size());
+  for (int32_t x = 0; x < result.Width(); ++x) {
+    const double dx = x - newCx;
+    columnCos[static_cast<size_t>(x)] = dx * c;
+    columnSin[static_cast<size_t>(x)] = dx * s;
+  }
 
   for (int32_t y = 0; y < result.Height(); ++y) {
     const double dy = y - newCy;
+    const double rowSin = dy * s, rowCos = dy * c;
     // Only where the turned-back centre comes within a neighbourhood's reach
     // (two pixels) of the content can a pixel differ from the background;
     // the columns outside that stretch, found with a pixel to spare on
@@ -232,11 +279,12 @@ void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
     const auto last = static_cast<int32_t>(
         std::min(static_cast<double>(result.Width() - 1), std::floor(to + newCx) + 1));
     uint8_t* out = result.ScanLine(y) + static_cast<size_t>(first) * 3;
+    samples.clear();
     for (int32_t x = first; x <= last; ++x, out += 3) {
-      // The new pixel's centre turned back by the angle (y grows downward).
-      const double dx = x - newCx;
-      const double sx = oldCx + dx * c - dy * s;
-      const double sy = oldCy + dx * s + dy * c;
+      // The new pixel's centre turned back by the angle (y grows downward):
+      // oldCx + dx c - dy s and oldCy + dx s + dy c.
+      const double sx = oldCx + columnCos[static_cast<size_t>(x)] - rowSin;
+      const double sy = oldCy + columnSin[static_cast<size_t>(x)] + rowCos;
       const double fx = Floor(sx), fy = Floor(sy);
       // Neighbourhoods that miss the image see only background.
       if (fx < -2 || fx > w || fy < -2 || fy > h) continue;
@@ -244,8 +292,9 @@ void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
       if (!source.HasContent(left, top)) continue;
       const Weights& wx = table[static_cast<int>((sx - fx) * kSteps + 0.5)];
       const Weights& wy = table[static_cast<int>((sy - fy) * kSteps + 0.5)];
-      Interpolate(source.At(left, top), source.Stride(), wx, wy, out);
+      samples.push_back({source.At(left, top), &wx, &wy, out});
     }
+    interpolator.Run(samples);
   }
   image = std::move(result);
 }
