@@ -1,8 +1,9 @@
 #pragma once
 // The pixel count of every exact colour of a 24-bit image, and its distinct
 // colours in the order in which they were first counted. Counting a row is one
-// table look-up per pixel; what the counts are wanted for (the most frequent
-// colour, a palette) walks the distinct colours afterwards, never the pixels.
+// table look-up per pixel, or per run of 16 pixels of one colour; what the
+// counts are wanted for (the most frequent colour, a palette) walks the
+// distinct colours afterwards, never the pixels.
 // Counts are 32-bit and wrap beyond 2^32 - 1 pixels of one colour.
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,9 @@ namespace platform {
 
 class ColorHistogram {
  public:
+  // The bits of a colour key.
+  static constexpr uint32_t kKeyMask = 0xFFFFFF;
+
   // Counts `count` more pixels of the colour `key` (bits 24-31 ignored); a
   // count of 0 counts nothing.
   void Add(uint32_t key, uint32_t count = 1) {
@@ -36,8 +40,6 @@ class ColorHistogram {
   ColorTable TakeCounts() { return std::move(counts_); }
 
  private:
-  static constexpr uint32_t kKeyMask = 0xFFFFFF;
-
   ColorTable counts_;
   std::vector<uint32_t> keys_;
 };

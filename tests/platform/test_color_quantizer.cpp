@@ -202,9 +202,19 @@ TEST(ColorQuantizer, LimitsHaveDefinedAnswers) {
 
 TEST(ColorHistogram, RowsCountAsSinglePixelsInTheSameOrder) {
   // Widths 1 and 2 put the last pixel of a row first or second; the random
-  // image has rows whose last pixel ends the bitmap.
+  // image has rows whose last pixel ends the bitmap; stretches of one colour
+  // (counted 16 pixels at once where they fill a block) of every length from
+  // 1 to 40, and a whole image of one colour.
+  Bitmap stretches(101, 9);
+  std::mt19937 rng(6);
+  for (int32_t y = 0, x = 0; y < stretches.Height(); ++y, x = 0)
+    while (x < stretches.Width()) {
+      const Bgr colour{uint8_t(rng() % 3), 0, uint8_t(rng() % 2)};
+      for (auto n = 1 + rng() % 40; n-- > 0 && x < stretches.Width(); ++x)
+        stretches.SetPixel(x, y, colour);
+    }
   const Bitmap images[] = {RandomImage(1, 5, 3), RandomImage(2, 3, 4), RandomImage(97, 41, 5),
-                           Bitmap(6, 4, Bgr{9, 9, 9})};
+                           stretches, Bitmap(40, 4, Bgr{9, 9, 9})};
   for (const Bitmap& image : images) {
     platform::ColorHistogram rows, pixels;
     for (int32_t y = 0; y < image.Height(); ++y) {
