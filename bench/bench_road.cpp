@@ -6,11 +6,13 @@
 // thumbnail pass (both without decoding), the peak resident memory and
 // whether the performance targets hold.
 // Run by hand, in a Release build: build/bench/bench_road [runs]
+// build/bench/bench_road --write-scan FILE writes the scan as a BMP file
+// instead, for the command-line driver.
 //
 // Each stage is one entry of a table, run on the state the stage before it
-// left. A stage whose code the project does not have yet is an entry without
-// work and is printed as "not available"; plugging it in means giving that
-// entry its one-line call.
+// left: the application's own calls, on a working view as the window holds
+// it. The per-file road is also timed as the one call the application makes,
+// MeasureWorkImage, as a check on the sum of its stages.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -26,20 +28,19 @@
 #include <vector>
 
 #include "app/BackgroundLevel.h"
+#include "app/FileSteps.h"
 #include "app/RecognitionLevel.h"
 #include "app/RejectOutliers.h"
 #include "app/SampleView.h"
-#include "app/SegmentDirection.h"
+#include "app/SeedPicture.h"
+#include "app/WorkView.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
 #include "measure/KveltTrace2.h"
-#include "platform/image/CropToContent.h"
-#include "platform/image/Flip.h"
 #include "platform/image/Grey.h"
 #include "platform/image/Negative.h"
-#include "platform/image/PolygonRegion.h"
-#include "platform/image/Rotate.h"
+#include "synth/ScanFile.h"
 #include "synth/SyntheticScan.h"
 
 namespace {
@@ -50,9 +51,6 @@ using KveltTrace2::TTraceInfo;
 
 constexpr uint32_t kLayoutSeed = 2024;
 constexpr int kSeedCount = 300;
-// Used by ThresholdToMask while the recognition level finder is not
-// available: between the levelled background and the seeds of the scan.
-constexpr uint8_t kStandInLevel = 100;
 
 // Targets, as multiples of one memcpy of the image's bytes.
 constexpr double kRoadTarget = 25;
@@ -61,92 +59,59 @@ constexpr double kPeakMemoryTargetMb = 200;
 // The thumbnail pass is held to the per-file road for this many objects.
 constexpr size_t kTargetObjects = 300;
 
-// What the stages hand on to each other: the working image and its mask, as
-// the application's working view holds them, and the sample view's pictures.
+// What the stages hand on to each other: the working view (image and
+// selection mask) as the window holds it, the dominant colour and the
+// recognition level.
 struct Road {
-  platform::Bitmap image;
-  platform::Mask mask;
+  TWorkView view;
   std::array<uint8_t, 3> dominant{};
-  uint8_t level = kStandInLevel;
-  // The shown objects and their pictures, taken through the thumbnail
-  // stages one step at a time.
-  std::vector<const TTraceInfo*> shown;
-  std::vector<platform::Bitmap> pictures;
+  uint8_t level = 0;
+  size_t shown = 0;
 };
 
 struct Stage {
   const char* name;
-  std::function<void(Road&)> run;  // empty: not available yet
-  bool perObject = false;          // its work grows with the number of shown objects
+  std::function<void(Road&)> run;
+  bool perObject = false;  // its work grows with the number of shown objects
 };
 
-// --- Stand-ins for the application's steps, until its own code exists. ---
-
-// The object's pixels of `page` inside its closed contour, the contour
-// included, on a white bitmap of its bounds.
-void CutOut(const platform::Bitmap& page, const TTraceInfo& r, platform::Bitmap& crop) {
-  const platform::Rect& b = r.Bounds;
-  crop.Allocate(b.Right - b.Left + 1, b.Bottom - b.Top + 1, platform::kWhite);
-  const std::span<const platform::Point> contour(r.Points.data(), size_t(r.PointCount));
-  const platform::PolygonRegion region(contour, b);
-  for (int32_t y = region.Top(); y <= region.Bottom(); ++y)
-    for (const platform::PixelRun& run : region.Row(y))
-      std::memcpy(crop.ScanLine(y - b.Top) + size_t(run.Left - b.Left) * 3,
-                  page.ScanLine(y) + size_t(run.Left) * 3, size_t(run.Right - run.Left + 1) * 3);
-  for (size_t i = 0; i + 1 < contour.size(); ++i)
-    crop.SetPixel(contour[i].X - b.Left, contour[i].Y - b.Top,
-                  page.Pixel(contour[i].X, contour[i].Y));
-}
-
-// The thumbnail of every shown object in three steps, each over all objects:
-// cut out of the prepared page; turned; mirrored when its orientation is below
-// 1 and cropped to content.
-void CutOutAll(Road& road) {
-  road.shown.clear();
-  road.pictures.clear();
+// The sample view's picture of every shown object, into one bitmap reused
+// from object to object as the view's pass does.
+void PictureAll(Road& road) {
+  platform::Bitmap picture;
+  road.shown = 0;
   for (const TTraceInfo& r : Traces) {
     if (!IsShownObject(r)) continue;
-    road.shown.push_back(&r);
-    CutOut(road.image, r, road.pictures.emplace_back());
-  }
-}
-
-void TurnAll(Road& road) {
-  for (size_t i = 0; i < road.shown.size(); ++i) {
-    const TTraceInfo& r = *road.shown[i];
-    platform::Rotate(road.pictures[i],
-                     ChordTurnAngle(r.ChordStartX, r.ChordStartY, r.ChordEndX, r.ChordEndY),
-                     platform::kWhite);
-  }
-}
-
-void FlipAndCropAll(Road& road) {
-  for (size_t i = 0; i < road.shown.size(); ++i) {
-    if (road.shown[i]->Factors[18].Value < 1.0) platform::FlipVertical(road.pictures[i]);
-    platform::CropToContent(road.pictures[i], 1, platform::kWhite);
+    MakeSeedPicture(road.view, r, picture);
+    ++road.shown;
   }
 }
 
 // --- The stages, in the application's order. ---
 
-// Steps 5 to 12 of every image file, after it is loaded.
+// The steps of MeasureWorkImage, after the file is loaded.
 const std::vector<Stage> kPerFileRoad = {
     {"GetDominantColor (256 colours)",
-     [](Road& r) { KveltColors::GetDominantColor(r.image, r.dominant, 256); }},
+     [](Road& r) { KveltColors::GetDominantColor(r.view.Image(), r.dominant, 256); }},
     {"background levelling",
      [](Road& r) {
-       LevelBackground(r.image, MaxOf3(r.dominant[0], r.dominant[1], r.dominant[2]), {});
+       LevelBackground(r.view.Image(), MaxOf3(r.dominant[0], r.dominant[1], r.dominant[2]), {});
      }},
-    {"MeanFilter 7 (with colour count)", [](Road& r) { KveltMean::MeanFilter(r.image, 7); }},
+    {"MeanFilter 7 (with colour count)", [](Road& r) { KveltMean::MeanFilter(r.view.Image(), 7); }},
     {"FindRecognitionLevel",
      [](Road& r) {
-       const platform::Rect whole{0, 0, r.image.Width() - 1, r.image.Height() - 1};
-       r.level = FindRecognitionLevel(r.image, whole, 3, 0, 0, {});
+       const platform::Bitmap& image = r.view.Image();
+       const platform::Rect whole{0, 0, image.Width() - 1, image.Height() - 1};
+       r.level = FindRecognitionLevel(image, whole, 3, 0, 0, {});
      }},
-    {"ThresholdToMask", [](Road& r) { KveltImage::ThresholdToMask(r.image, r.mask, r.level, 3); }},
+    {"ThresholdToMask",
+     [](Road& r) {
+       KveltImage::ThresholdToMask(r.view.Image(), r.view.Selection(), r.level, RecognitionChannel);
+     }},
     {"FilterMask 4, 3 + 3 passes",
-     [](Road& r) { KveltImage::FilterMask(r.mask, 4, true, true, 3); }},
-    {"TraceObjects", [](Road& r) { KveltTrace2::TraceObjects(r.image, r.mask); }},
+     [](Road& r) { KveltImage::FilterMask(r.view.Selection(), 4, true, true, 3); }},
+    {"TraceObjects",
+     [](Road& r) { KveltTrace2::TraceObjects(r.view.Image(), r.view.Selection()); }},
 };
 
 // Once per batch, over the objects of every file.
@@ -158,13 +123,10 @@ const std::vector<Stage> kBatch = {
 const std::vector<Stage> kThumbnailPass = {
     {"Negative + Grey of the page",
      [](Road& r) {
-       platform::Negative(r.image);
-       platform::ConvertToGrey(r.image);
+       platform::Negative(r.view.Image());
+       platform::ConvertToGrey(r.view.Image());
      }},
-    // Until the sample view's own code exists, in three steps:
-    {"cut-out of every shown object", CutOutAll, true},
-    {"turn of every shown object", TurnAll, true},
-    {"flip, crop to content of every shown object", FlipAndCropAll, true},
+    {"MakeSeedPicture of every shown object", PictureAll, true},
 };
 
 // --- Timing. ---
@@ -182,8 +144,7 @@ double Milliseconds(Work&& work) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Times of every stage of one table over the runs; empty for a stage that is
-// not available.
+// Times of every stage of one table over the runs.
 using StageTimes = std::vector<std::vector<double>>;
 
 void RunStages(const std::vector<Stage>& stages, Road& road, StageTimes& times,
@@ -191,7 +152,6 @@ void RunStages(const std::vector<Stage>& stages, Road& road, StageTimes& times,
   times.resize(stages.size());
   double total = 0;
   for (size_t i = 0; i < stages.size(); ++i) {
-    if (!stages[i].run) continue;
     const double ms = Milliseconds([&] { stages[i].run(road); });
     times[i].push_back(ms);
     total += ms;
@@ -199,10 +159,13 @@ void RunStages(const std::vector<Stage>& stages, Road& road, StageTimes& times,
   totals.push_back(total);
 }
 
-// The page copied into the working image, as loading hands it over: one
-// timed memcpy.
+// The page copied into the working image, as loading hands it over (one
+// timed memcpy), with an empty selection and no records.
 double Restore(const platform::Bitmap& page, Road& road) {
-  return Milliseconds([&] { std::memcpy(road.image.Data(), page.Data(), page.ByteCount()); });
+  road.view.RemoveSelection();
+  Traces.clear();
+  return Milliseconds(
+      [&] { std::memcpy(road.view.Image().Data(), page.Data(), page.ByteCount()); });
 }
 
 struct Report {
@@ -215,10 +178,6 @@ struct Report {
   }
   void Stages(const std::vector<Stage>& stages, const StageTimes& times) {
     for (size_t i = 0; i < stages.size(); ++i) {
-      if (times[i].empty()) {
-        std::printf("  %-44s %18s\n", stages[i].name, "not available");
-        continue;
-      }
       const double ms = Median(times[i]);
       Line(stages[i].name, ms);
       if (ms / memcpyMs > worstRatio) worstRatio = ms / memcpyMs, worstStage = stages[i].name;
@@ -232,11 +191,6 @@ double ScaledTotal(const std::vector<Stage>& stages, const StageTimes& times, do
   for (size_t i = 0; i < stages.size(); ++i)
     total += Median(times[i]) * (stages[i].perObject ? scale : 1);
   return total;
-}
-
-bool Available(const std::vector<Stage>& stages, const std::string& name) {
-  return std::any_of(stages.begin(), stages.end(),
-                     [&](const Stage& s) { return s.name == name && s.run; });
 }
 
 double PeakResidentMb() {
@@ -258,9 +212,13 @@ std::string Format(const char* format, double a, double b = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const synth::ScanSpec spec = synth::A4Scan(kLayoutSeed, kSeedCount);
+  if (argc == 3 && std::strcmp(argv[1], "--write-scan") == 0) {
+    synth::WriteBmp(synth::RenderScan(spec), argv[2]);
+    return 0;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-  const synth::ScanSpec spec = synth::A4Scan(kLayoutSeed, kSeedCount);
   platform::Bitmap page;
   const double renderMs = Milliseconds([&] { page = synth::RenderScan(spec); });
   std::printf(
@@ -269,25 +227,23 @@ int main(int argc, char** argv) {
       renderMs);
 
   Road road;
-  road.image = page;
-  road.mask.Allocate(page.Width(), page.Height());
-  KveltTrace2::MinObjectSize = 50;
-  KveltTrace2::MaxObjectSize = 100000;
+  road.view.SetImage(page);
+  SetObjectSizeLimits();
 
-  std::vector<double> copies, roadTotals, batchTotals, viewTotals;
+  std::vector<double> copies, roadTotals, batchTotals, viewTotals, oneCall;
   StageTimes roadTimes, batchTimes, viewTimes;
-  size_t traced = 0, shown = 0;
+  size_t traced = 0;
   for (int run = 0; run < runs; ++run) {
     copies.push_back(Restore(page, road));
-    road.mask.Empty();
-    road.level = kStandInLevel;
-    Traces.clear();
     RunStages(kPerFileRoad, road, roadTimes, roadTotals);
-    RunStages(kBatch, road, batchTimes, batchTotals);
-    copies.push_back(Restore(page, road));
-    RunStages(kThumbnailPass, road, viewTimes, viewTotals);
     traced = Traces.size();
-    shown = road.shown.size();
+    copies.push_back(Restore(page, road));
+    int32_t first = 0;
+    oneCall.push_back(Milliseconds([&] { MeasureWorkImage("A4", road.view, first, {}); }));
+    RunStages(kBatch, road, batchTimes, batchTotals);
+    copies.push_back(Milliseconds(
+        [&] { std::memcpy(road.view.Image().Data(), page.Data(), page.ByteCount()); }));
+    RunStages(kThumbnailPass, road, viewTimes, viewTotals);
   }
 
   Report report;
@@ -299,29 +255,29 @@ int main(int argc, char** argv) {
   report.Stages(kPerFileRoad, roadTimes);
   const double roadMs = Median(roadTotals);
   report.Line("= per-file road without decoding", roadMs);
+  report.Line("  (MeasureWorkImage, the same in one call)", Median(oneCall));
   report.Stages(kBatch, batchTimes);
   report.Stages(kThumbnailPass, viewTimes);
   const double viewMs = Median(viewTotals);
   report.Line("= thumbnail pass without decoding", viewMs);
 
   const double peakMb = PeakResidentMb();
-  std::printf("\nObjects: %zu of %zu seeds traced, %zu shown", traced, spec.seeds.size(), shown);
-  if (!Available(kPerFileRoad, "FindRecognitionLevel"))
-    std::printf("; recognition level %u stood in", unsigned{kStandInLevel});
+  std::printf("\nObjects: %zu of %zu seeds traced, %zu shown\n", traced, spec.seeds.size(),
+              road.shown);
   std::printf(
-      "\nPeak resident memory: %.0f MB (besides the working image, the bench keeps the "
+      "Peak resident memory: %.0f MB (besides the working image, the bench keeps the "
       "pristine scan, %.0f MB)\n\n",
       peakMb, double(page.ByteCount()) / (1 << 20));
 
-  std::printf("Targets (stages not available are left out):\n");
+  std::printf("Targets:\n");
   Target("per-file road <= 25 x memcpy", roadMs <= kRoadTarget * report.memcpyMs,
          Format("%.1f x", roadMs / report.memcpyMs));
   Target("every stage <= 8 x memcpy", report.worstRatio <= kStageTarget,
          Format("largest %.1f x, ", report.worstRatio) + report.worstStage);
   // Seeds shorter than the smallest object size are not traced, so fewer
   // objects than seeds are shown: the per-object work is scaled up to them.
-  const double view300Ms = ScaledTotal(kThumbnailPass, viewTimes,
-                                       double(kTargetObjects) / double(std::max<size_t>(shown, 1)));
+  const double view300Ms = ScaledTotal(
+      kThumbnailPass, viewTimes, double(kTargetObjects) / double(std::max<size_t>(road.shown, 1)));
   Target("thumbnail pass for 300 objects <= per-file road", view300Ms <= roadMs,
          Format("%.0f ms (scaled from the shown objects) against %.0f ms", view300Ms, roadMs));
   Target("peak memory <= 200 MB", peakMb <= kPeakMemoryTargetMb, Format("%.0f MB", peakMb));
