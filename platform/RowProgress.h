@@ -1,7 +1,7 @@
 #pragma once
 // Percentages reported by a loop over a number of rows (or passes, or objects).
-// The step 100 / (count - 1) is held as a double, multiplied by the row number
-// in extended precision and truncated toward zero, so for many counts the last
+// The step 100 / (count - 1) is divided in extended precision and held as a
+// double, multiplied by the row number in extended precision and truncated toward zero, so for many counts the last
 // report is 99, not 100. A loop of a single row has no step to divide by; it
 // reports 100 after that row.
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace platform {
 class RowProgress {
  public:
   explicit RowProgress(int32_t count)
-      : single_(count == 1), step_(count > 1 ? 100.0 / (count - 1) : 0.0) {}
+      : single_(count == 1), step_(count > 1 ? static_cast<double>(100.0L / (count - 1)) : 0.0) {}
 
   int32_t Percent(int32_t row) const {
     if (single_) return 100;
