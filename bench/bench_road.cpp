@@ -260,13 +260,13 @@ std::string Format(const char* format, double a, double b = 0) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-  const synth::ScanSpec spec = synth::A4Scan(kLayoutSeed, kSeedCount);
+  const synth::ScanSpec scanSpec = synth::A4Scan(kLayoutSeed, kSeedCount);
   platform::Bitmap page;
-  const double renderMs = Milliseconds([&] { page = synth::RenderScan(spec); });
+  const double renderMs = Milliseconds([&] { page = synth::RenderScan(scanSpec); });
   std::printf(
       "Synthetic A4 scan %d x %d at 300 dpi (%.1f MB), %zu seeds, layout %u, made in %.0f ms\n",
-      page.Width(), page.Height(), double(page.ByteCount()) / 1e6, spec.seeds.size(), kLayoutSeed,
-      renderMs);
+      page.Width(), page.Height(), double(page.ByteCount()) / 1e6, scanSpec.seeds.size(),
+      kLayoutSeed, renderMs);
 
   Road road;
   road.image = page;
@@ -305,7 +305,8 @@ int main(int argc, char** argv) {
   report.Line("= thumbnail pass without decoding", viewMs);
 
   const double peakMb = PeakResidentMb();
-  std::printf("\nObjects: %zu of %zu seeds traced, %zu shown", traced, spec.seeds.size(), shown);
+  std::printf("\nObjects: %zu of %zu seeds traced, %zu shown", traced, scanSpec.seeds.size(),
+              shown);
   if (!Available(kPerFileRoad, "FindRecognitionLevel"))
     std::printf("; recognition level %u stood in", unsigned{kStandInLevel});
   std::printf(
