@@ -212,19 +212,19 @@ std::string Format(const char* format, double a, double b = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const synth::ScanSpec spec = synth::A4Scan(kLayoutSeed, kSeedCount);
+  const synth::ScanSpec scanSpec = synth::A4Scan(kLayoutSeed, kSeedCount);
   if (argc == 3 && std::strcmp(argv[1], "--write-scan") == 0) {
-    synth::WriteBmp(synth::RenderScan(spec), argv[2]);
+    synth::WriteBmp(synth::RenderScan(scanSpec), argv[2]);
     return 0;
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
   platform::Bitmap page;
-  const double renderMs = Milliseconds([&] { page = synth::RenderScan(spec); });
+  const double renderMs = Milliseconds([&] { page = synth::RenderScan(scanSpec); });
   std::printf(
       "Synthetic A4 scan %d x %d at 300 dpi (%.1f MB), %zu seeds, layout %u, made in %.0f ms\n",
-      page.Width(), page.Height(), double(page.ByteCount()) / 1e6, spec.seeds.size(), kLayoutSeed,
-      renderMs);
+      page.Width(), page.Height(), double(page.ByteCount()) / 1e6, scanSpec.seeds.size(),
+      kLayoutSeed, renderMs);
 
   Road road;
   road.view.SetImage(page);
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
   report.Line("= thumbnail pass without decoding", viewMs);
 
   const double peakMb = PeakResidentMb();
-  std::printf("\nObjects: %zu of %zu seeds traced, %zu shown\n", traced, spec.seeds.size(),
+  std::printf("\nObjects: %zu of %zu seeds traced, %zu shown\n", traced, scanSpec.seeds.size(),
               road.shown);
   std::printf(
       "Peak resident memory: %.0f MB (besides the working image, the bench keeps the "

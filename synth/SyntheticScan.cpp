@@ -47,15 +47,16 @@ uint8_t ClampByte(double v) {
 // The background, levels offset by unevenness x g(x, y) with
 // g = 0.5 u + 0.5 (1 - 2 v^2), u and v running from -1 to 1 across and down
 // the page: lighter to the right and along the middle rows.
-void DrawBackground(platform::Bitmap& image, const ScanSpec& spec) {
+void DrawBackground(platform::Bitmap& image, const ScanSpec& scanSpec) {
   const int32_t w = image.Width(), h = image.Height();
   std::vector<double> across(static_cast<size_t>(w));
   for (int32_t x = 0; x < w; ++x)
-    across[static_cast<size_t>(x)] = spec.unevenness * 0.5 * (w > 1 ? 2.0 * x / (w - 1) - 1 : 0.0);
-  const platform::Bgr c = spec.background;
+    across[static_cast<size_t>(x)] =
+        scanSpec.unevenness * 0.5 * (w > 1 ? 2.0 * x / (w - 1) - 1 : 0.0);
+  const platform::Bgr c = scanSpec.background;
   for (int32_t y = 0; y < h; ++y) {
     const double v = h > 1 ? 2.0 * y / (h - 1) - 1 : 0.0;
-    const double down = spec.unevenness * 0.5 * (1 - 2 * v * v);
+    const double down = scanSpec.unevenness * 0.5 * (1 - 2 * v * v);
     uint8_t* p = image.ScanLine(y);
     for (int32_t x = 0; x < w; ++x, p += 3) {
       // The channels are whole numbers: rounding the offset once rounds all three.
@@ -133,21 +134,21 @@ void AddNoise(platform::Bitmap& image, double noise, uint32_t seed) {
 
 }  // namespace
 
-platform::Bitmap RenderScan(const ScanSpec& spec) {
-  if (spec.width < 0 || spec.height < 0)
-    throw std::runtime_error("A synthetic scan cannot be " + std::to_string(spec.width) + " x " +
-                             std::to_string(spec.height) + " pixels.");
-  platform::Bitmap image(spec.width, spec.height);
-  DrawBackground(image, spec);
-  for (const SeedSpec& s : spec.seeds) DrawSeed(image, s);
-  if (spec.noise > 0) AddNoise(image, spec.noise, spec.seed);
+platform::Bitmap RenderScan(const ScanSpec& scanSpec) {
+  if (scanSpec.width < 0 || scanSpec.height < 0)
+    throw std::runtime_error("A synthetic scan cannot be " + std::to_string(scanSpec.width) +
+                             " x " + std::to_string(scanSpec.height) + " pixels.");
+  platform::Bitmap image(scanSpec.width, scanSpec.height);
+  DrawBackground(image, scanSpec);
+  for (const SeedSpec& s : scanSpec.seeds) DrawSeed(image, s);
+  if (scanSpec.noise > 0) AddNoise(image, scanSpec.noise, scanSpec.seed);
   return image;
 }
 
 ScanSpec A4Scan(uint32_t seed, int seedCount) {
   constexpr double kPixelsPerMm = 300 / 25.4;
   constexpr int kAttemptsPerSeed = 10000;
-  ScanSpec spec{2480, 3508, platform::Bgr{34, 30, 27}, 8, 6, seed, {}};
+  ScanSpec scanSpec{2480, 3508, platform::Bgr{34, 30, 27}, 8, 6, seed, {}};
   Random random(LayoutStream(seed));
   for (int placed = 0; placed < seedCount; ++placed) {
     SeedSpec s;
@@ -160,9 +161,9 @@ ScanSpec A4Scan(uint32_t seed, int seedCount) {
     const double radius = s.lengthPx / 2, margin = kBorderGap + radius;
     bool free = false;
     for (int attempt = 0; attempt < kAttemptsPerSeed && !free; ++attempt) {
-      s.cx = random.Uniform(margin, spec.width - 1 - margin);
-      s.cy = random.Uniform(margin, spec.height - 1 - margin);
-      free = std::none_of(spec.seeds.begin(), spec.seeds.end(), [&](const SeedSpec& o) {
+      s.cx = random.Uniform(margin, scanSpec.width - 1 - margin);
+      s.cy = random.Uniform(margin, scanSpec.height - 1 - margin);
+      free = std::none_of(scanSpec.seeds.begin(), scanSpec.seeds.end(), [&](const SeedSpec& o) {
         return std::hypot(s.cx - o.cx, s.cy - o.cy) < radius + o.lengthPx / 2 + kSeedGap;
       });
     }
@@ -170,20 +171,20 @@ ScanSpec A4Scan(uint32_t seed, int seedCount) {
       throw std::runtime_error("Cannot place " + std::to_string(seedCount) +
                                " seeds on an A4 page without overlap: room ran out after " +
                                std::to_string(placed) + ".");
-    spec.seeds.push_back(s);
+    scanSpec.seeds.push_back(s);
   }
-  return spec;
+  return scanSpec;
 }
 
 ScanSpec DozenSeeds(double noise) {
-  ScanSpec spec{600, 400, platform::Bgr{30, 30, 30}, 0, noise, 12, {}};
+  ScanSpec scanSpec{600, 400, platform::Bgr{30, 30, 30}, 0, noise, 12, {}};
   for (int k = 0; k < 12; ++k) {
     const double red = 190 + 3 * k;
-    spec.seeds.push_back(
+    scanSpec.seeds.push_back(
         SeedSpec{75.0 + 150 * (k % 4), 70.0 + 130 * (k / 4), 60.0 + 4 * k, 26.0 + 2 * k, 15.0 * k,
                  platform::Bgr{ClampByte(red - 40), ClampByte(red - 15), ClampByte(red)}});
   }
-  return spec;
+  return scanSpec;
 }
 
 }  // namespace synth

@@ -4,7 +4,7 @@
 //
 // A ScanSpec describes the image; RenderScan draws it. Everything random,
 // the seed layout of A4Scan and the noise of RenderScan, comes from a small
-// generator of our own seeded by ScanSpec::seed, so one spec gives the same
+// generator of our own seeded by ScanSpec::seed, so one scanSpec gives the same
 // bytes on every machine and library version.
 //
 // Rendering: the background level at (x, y) is the background colour plus
@@ -43,7 +43,7 @@ struct ScanSpec {
 // Draws the scan. Seeds reaching beyond the image are clipped; a seed whose
 // length or width is not positive is not drawn. Raises
 // std::runtime_error for a negative size.
-platform::Bitmap RenderScan(const ScanSpec& spec);
+platform::Bitmap RenderScan(const ScanSpec& scanSpec);
 
 // An A4 page scanned at 300 dpi (2480 x 3508) with `seedCount` seeds of 3 to
 // 12 mm (35 to 142 pixels) long and 0.35 to 0.75 of that wide, at random

@@ -49,11 +49,11 @@ inline void WriteBmp(const std::string& path, const platform::Bitmap& image) {
 // A 400 x 120 scan with `count` seeds (at most 4) in a row, 60 x 28 pixels,
 // turned by 20 degrees more each.
 inline platform::Bitmap SeedsInARow(int count) {
-  synth::ScanSpec spec{400, 120, platform::Bgr{40, 48, 44}, 0, 4, 1, {}};
+  synth::ScanSpec scanSpec{400, 120, platform::Bgr{40, 48, 44}, 0, 4, 1, {}};
   for (int i = 0; i < count; ++i) {
-    spec.seeds.push_back({50 + 90.0 * i, 60, 60, 28, 20.0 * i, platform::Bgr{150, 185, 205}});
+    scanSpec.seeds.push_back({50 + 90.0 * i, 60, 60, 28, 20.0 * i, platform::Bgr{150, 185, 205}});
   }
-  return synth::RenderScan(spec);
+  return synth::RenderScan(scanSpec);
 }
 
 }  // namespace seedscan

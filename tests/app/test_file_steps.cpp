@@ -194,25 +194,25 @@ TEST_F(FileStepsTest, AFileTheLoaderRefusesRaisesItsMessage) {
 // peak and the seeds' can lie between two seeds' levels, and the valley
 // found there drops the darker seeds.
 TEST_F(FileStepsTest, EverySeedOfASyntheticScanIsFoundOnce) {
-  synth::ScanSpec spec = synth::DozenSeeds(6);
-  for (synth::SeedSpec& seed : spec.seeds) seed.colour = spec.seeds[0].colour;
+  synth::ScanSpec scanSpec = synth::DozenSeeds(6);
+  for (synth::SeedSpec& seed : scanSpec.seeds) seed.colour = scanSpec.seeds[0].colour;
   const std::string name = folder_.File("dozen.bmp");
-  seedscan::WriteBmp(name, synth::RenderScan(spec));
+  seedscan::WriteBmp(name, synth::RenderScan(scanSpec));
 
   ProcessImageFiles({name}, image1_, {});
 
-  ASSERT_EQ(KveltTrace2::Traces.size(), spec.seeds.size());
-  std::vector<int> found(spec.seeds.size(), 0);
+  ASSERT_EQ(KveltTrace2::Traces.size(), scanSpec.seeds.size());
+  std::vector<int> found(scanSpec.seeds.size(), 0);
   for (const KveltTrace2::TTraceInfo& trace : KveltTrace2::Traces) {
     EXPECT_EQ(trace.FileName, name);
     size_t nearest = 0;
-    for (size_t s = 1; s < spec.seeds.size(); ++s) {
+    for (size_t s = 1; s < scanSpec.seeds.size(); ++s) {
       const auto distance = [&trace](const synth::SeedSpec& seed) {
         return std::hypot(trace.CenterX - seed.cx, trace.CenterY - seed.cy);
       };
-      if (distance(spec.seeds[s]) < distance(spec.seeds[nearest])) nearest = s;
+      if (distance(scanSpec.seeds[s]) < distance(scanSpec.seeds[nearest])) nearest = s;
     }
-    const synth::SeedSpec& seed = spec.seeds[nearest];
+    const synth::SeedSpec& seed = scanSpec.seeds[nearest];
     SCOPED_TRACE(testing::Message() << "seed at " << seed.cx << ", " << seed.cy);
     EXPECT_LT(std::hypot(trace.CenterX - seed.cx, trace.CenterY - seed.cy), 1.5);
     ++found[nearest];
@@ -220,7 +220,7 @@ TEST_F(FileStepsTest, EverySeedOfASyntheticScanIsFoundOnce) {
     // on the level, and the mean filter spreads the edge by 3 pixels.
     EXPECT_NEAR(trace.Factors[0].Value, seed.lengthPx, 8);
   }
-  EXPECT_EQ(found, std::vector<int>(spec.seeds.size(), 1));
+  EXPECT_EQ(found, std::vector<int>(scanSpec.seeds.size(), 1));
 }
 
 }  // namespace

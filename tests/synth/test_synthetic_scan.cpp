@@ -31,21 +31,21 @@ TEST(SyntheticScan, SameSeedSameBytesOtherSeedOtherBytes) {
 TEST(SyntheticScan, A4SeedsAreAsManyAsAskedApartAndInsideThePage) {
   constexpr double kPixelsPerMm = 300 / 25.4;
   for (const uint32_t seed : {1u, 2u, 3u}) {
-    const synth::ScanSpec spec = synth::A4Scan(seed, 300);
-    ASSERT_EQ(spec.seeds.size(), 300u);
-    EXPECT_EQ(spec.width, 2480);
-    EXPECT_EQ(spec.height, 3508);
-    for (size_t i = 0; i < spec.seeds.size(); ++i) {
-      const synth::SeedSpec& s = spec.seeds[i];
+    const synth::ScanSpec scanSpec = synth::A4Scan(seed, 300);
+    ASSERT_EQ(scanSpec.seeds.size(), 300u);
+    EXPECT_EQ(scanSpec.width, 2480);
+    EXPECT_EQ(scanSpec.height, 3508);
+    for (size_t i = 0; i < scanSpec.seeds.size(); ++i) {
+      const synth::SeedSpec& s = scanSpec.seeds[i];
       SCOPED_TRACE(testing::Message() << "seed " << seed << ", object " << i);
       EXPECT_GE(s.lengthPx, 3 * kPixelsPerMm);
       EXPECT_LE(s.lengthPx, 12 * kPixelsPerMm);
       EXPECT_LT(s.widthPx, s.lengthPx);
       const double r = s.lengthPx / 2 + synth::kBorderGap;
-      EXPECT_TRUE(s.cx - r >= 0 && s.cy - r >= 0 && s.cx + r <= spec.width - 1 &&
-                  s.cy + r <= spec.height - 1);
+      EXPECT_TRUE(s.cx - r >= 0 && s.cy - r >= 0 && s.cx + r <= scanSpec.width - 1 &&
+                  s.cy + r <= scanSpec.height - 1);
       for (size_t j = 0; j < i; ++j) {
-        const synth::SeedSpec& o = spec.seeds[j];
+        const synth::SeedSpec& o = scanSpec.seeds[j];
         EXPECT_GE(std::hypot(s.cx - o.cx, s.cy - o.cy),
                   (s.lengthPx + o.lengthPx) / 2 + synth::kSeedGap)
             << "overlaps object " << j;
@@ -67,19 +67,19 @@ TEST(SyntheticScan, NoiseStaysWithinItsHalfWidth) {
   EXPECT_EQ(largest, 6);
 }
 
-// The seeds drawn are found where, as long and turned as the spec says: what
+// The seeds drawn are found where, as long and turned as the scanSpec says: what
 // the tests and the benchmark rely on when they match objects to seeds.
 TEST(SyntheticScan, DozenSeedsAreTracedWhereTheSpecPutsThem) {
-  const synth::ScanSpec spec = synth::DozenSeeds(6);
-  const platform::Bitmap image = synth::RenderScan(spec);
+  const synth::ScanSpec scanSpec = synth::DozenSeeds(6);
+  const platform::Bitmap image = synth::RenderScan(scanSpec);
   platform::Mask mask(image.Width(), image.Height());
   KveltImage::ThresholdToMask(image, mask, 100, 3);
   KveltTrace2::Traces.clear();
   KveltTrace2::MinObjectSize = 50;
   KveltTrace2::MaxObjectSize = 100000;
   KveltTrace2::TraceObjects(image, mask);
-  ASSERT_EQ(KveltTrace2::Traces.size(), spec.seeds.size());
-  for (const synth::SeedSpec& s : spec.seeds) {
+  ASSERT_EQ(KveltTrace2::Traces.size(), scanSpec.seeds.size());
+  for (const synth::SeedSpec& s : scanSpec.seeds) {
     SCOPED_TRACE(testing::Message() << "seed at " << s.cx << ", " << s.cy);
     const KveltTrace2::TTraceInfo* found = nullptr;
     for (const auto& t : KveltTrace2::Traces)
