@@ -16,6 +16,10 @@ void Status(const FileStepHooks& hooks, const std::string& text) {
   if (hooks.ShowStatus) hooks.ShowStatus(text);
 }
 
+void Done(const FileStepHooks& hooks, const std::string& name, const char* step) {
+  if (hooks.StepDone) hooks.StepDone(name, step);
+}
+
 // The steps below need two rows and two columns: the levelling's and the
 // library's per-row progress divide by the height less one, and a rectangle
 // of one row or column has no recognition level.
@@ -39,6 +43,7 @@ void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first
   image1.Empty();
   Status(hooks, "Открытие изображения " + name);
   image1.SetImage(platform::LoadImageFile(name, hooks.Progress, hooks.FinishWork));
+  Done(hooks, name, "load");
   MeasureWorkImage(name, image1, first, hooks);
 }
 
@@ -50,25 +55,32 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
   Status(hooks, "Выравнивание фона изображения...");
   std::array<uint8_t, 3> ColorBytes{};
   KveltColors::GetDominantColor(image, ColorBytes, 256);
+  Done(hooks, name, "GetDominantColor");
   const uint8_t m = MaxOf3(ColorBytes[0], ColorBytes[1], ColorBytes[2]);
   LevelBackground(image, m, hooks.Progress);
+  Done(hooks, name, "levelling");
 
   Status(hooks, "Фильтрация изображения...");
   KveltMean::MeanFilter(image, 7);
+  Done(hooks, name, "MeanFilter");
 
   Status(hooks, "Определение уровня распознавания...");
   const platform::Rect whole{0, 0, image.Width() - 1, image.Height() - 1};
   const uint8_t level = FindRecognitionLevel(image, whole, 3, 0, 0, hooks.Progress);
+  Done(hooks, name, "FindRecognitionLevel");
 
   Status(hooks, "Распознавание объектов на изображении...");
   platform::Mask& mask = image1.Selection();
   KveltImage::ThresholdToMask(image, mask, level, RecognitionChannel);
+  Done(hooks, name, "ThresholdToMask");
 
   Status(hooks, "Фильтрация изображения...");
   KveltImage::FilterMask(mask, 4, true, true, 3);
+  Done(hooks, name, "FilterMask");
 
   Status(hooks, "Распознавание объектов на изображении...");
   KveltTrace2::TraceObjects(image, mask);
+  Done(hooks, name, "TraceObjects");
 
   KveltTrace2::TTraces& traces = KveltTrace2::Traces;
   for (size_t i = static_cast<size_t>(first); i < traces.size(); ++i) traces[i].FileName = name;

@@ -30,6 +30,10 @@ struct FileStepHooks {
   platform::ProgressEvent Progress;
   // The loader has finished: the progress bar goes back to 0.
   platform::FinishEvent FinishWork;
+  // A step of the file `name` has ended: "load", then "GetDominantColor",
+  // "levelling", "MeanFilter", "FindRecognitionLevel", "ThresholdToMask",
+  // "FilterMask" and "TraceObjects". For drivers that time the steps.
+  std::function<void(const std::string& name, const char* step)> StepDone;
 };
 
 // The object size limits of every batch: MinObjectSize 50, MaxObjectSize

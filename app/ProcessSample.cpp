@@ -59,8 +59,10 @@ void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) 
     names.reserve(static_cast<size_t>(chosen.size()));
     for (const QString& name : chosen) names.push_back(name.toStdString());
     const FileStepHooks hooks{
-        [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
-        [this](int32_t per) { LoaderProgress(per); }, [this] { LoaderFinishWork(); }};
+        .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
+        .Progress = [this](int32_t per) { LoaderProgress(per); },
+        .FinishWork = [this] { LoaderFinishWork(); },
+        .StepDone = {}};
     ProcessImageFiles(names, Image1, hooks);
 
     QCoreApplication::processEvents();

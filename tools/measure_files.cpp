@@ -1,4 +1,4 @@
-// measure_files IMAGE...
+// measure_files [--timings] IMAGE...
 //
 // A measuring driver for tests, benchmarks and checks, not part of the
 // product: it measures the image files named on the command line with the
@@ -23,6 +23,14 @@
 // value that is not finite is written as null, which JSON can carry. No
 // window is made and no display is needed. A file that cannot be measured:
 // its message on standard error and exit status 1.
+//
+// With --timings, each file also gets one JSON object on standard error once
+// its steps are done: "file", then the milliseconds of each step,
+// "load_ms", "GetDominantColor_ms", "levelling_ms", "MeanFilter_ms",
+// "FindRecognitionLevel_ms", "ThresholdToMask_ms", "FilterMask_ms",
+// "TraceObjects_ms", and their sum "total_ms". Loading starts when the file
+// before it is done (the first file: when the run starts).
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -109,19 +117,62 @@ std::string JsonLine(size_t index, const TTraceInfo& trace) {
   return out;
 }
 
+// The times of the steps of each file, written as one JSON line per file to
+// standard error when its last step is done.
+class StepTimer {
+ public:
+  void Done(const std::string& name, const char* step) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    if (line_.empty()) {
+      line_ = "{\"file\":";
+      AppendString(line_, name);
+      total_ = 0;
+    }
+    AppendTime(step, ms);
+    total_ += ms;
+    if (std::string(step) != "TraceObjects") return;
+    AppendTime("total", total_);
+    line_ += "}\n";
+    std::fputs(line_.c_str(), stderr);
+    line_.clear();
+  }
+
+ private:
+  // ,"<what>_ms":<milliseconds to the microsecond>
+  void AppendTime(const char* what, double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, ",\"%s_ms\":%.3f", what, ms);
+    line_ += text;
+  }
+
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::string line_;
+  double total_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: measure_files IMAGE...\n", stderr);
+  const bool timings = argc > 1 && std::string(argv[1]) == "--timings";
+  const int first = timings ? 2 : 1;
+  if (argc <= first) {
+    std::fputs("usage: measure_files [--timings] IMAGE...\n", stderr);
     return 2;
   }
-  const std::vector<std::string> names(argv + 1, argv + argc);
+  const std::vector<std::string> names(argv + first, argv + argc);
   try {
     SetObjectSizeLimits();
     KveltTrace2::Traces.clear();
     TWorkView image1;
-    ProcessImageFiles(names, image1, {});
+    StepTimer timer;
+    FileStepHooks hooks;
+    if (timings)
+      hooks.StepDone = [&timer](const std::string& name, const char* step) {
+        timer.Done(name, step);
+      };
+    ProcessImageFiles(names, image1, hooks);
     RejectOutliers();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -123,6 +123,43 @@ TEST_F(MeasureFilesTest, PrintsEveryRecordInTheOrderOfTheProcessingRun) {
   }
 }
 
+TEST_F(MeasureFilesTest, TimingsGoToStandardErrorOneLinePerFile) {
+  const std::string a = Scan("a.bmp", 1);
+  const std::string b = Scan("b.bmp", 2);
+  const DriverRun plain = MeasureFiles({a, b});
+  const DriverRun timed = MeasureFiles({"--timings", a, b});
+  ASSERT_EQ(timed.ExitCode, 0) << timed.Err.toStdString();
+  EXPECT_EQ(timed.Out, plain.Out);
+
+  // The last name first, as the files are measured; every step once, in order.
+  const QStringList lines = timed.Err.split(u'\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines.back().isEmpty());
+  const QStringList steps = {"load",       "GetDominantColor",     "levelling",
+                             "MeanFilter", "FindRecognitionLevel", "ThresholdToMask",
+                             "FilterMask", "TraceObjects"};
+  for (int i = 0; i < 2; ++i) {
+    QJsonParseError error;
+    const QJsonObject timing = QJsonDocument::fromJson(lines[i].toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[i].toStdString();
+    EXPECT_EQ(timing["file"].toString().toStdString(), i == 0 ? b : a);
+    EXPECT_EQ(timing.keys().size(), steps.size() + 2);
+    double sum = 0;
+    qsizetype at = 0;
+    for (const QString& step : steps) {
+      const QString key = step + "_ms";
+      ASSERT_TRUE(timing[key].isDouble()) << key.toStdString();
+      EXPECT_GE(timing[key].toDouble(), 0) << key.toStdString();
+      sum += timing[key].toDouble();
+      const qsizetype found = lines[i].indexOf(u'"' + key + u'"');
+      EXPECT_GT(found, at) << key.toStdString();
+      at = found;
+    }
+    // Each time is written to the microsecond.
+    EXPECT_NEAR(timing["total_ms"].toDouble(), sum, 0.001 * steps.size());
+  }
+}
+
 TEST_F(MeasureFilesTest, AFileThatFailsEndsWithItsMessageAndStatus1) {
   const std::string good = Scan("good.bmp", 1);
   const std::string missing = folder_.File("missing.bmp");
