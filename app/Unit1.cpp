@@ -16,6 +16,7 @@
 #include "app/BarEditItem.h"
 #include "app/BarSpinEdit.h"
 #include "app/ErrorBox.h"
+#include "app/EventPump.h"
 #include "app/Pictures.h"
 #include "app/ResultGrid.h"
 #include "app/StatusTextPanel.h"
@@ -191,12 +192,21 @@ void TForm1::FormCreate() {
 void TForm1::LoaderProgress(int32_t per) {
   // QProgressBar ignores values outside its range instead of clamping them;
   // an unchanged value causes no repaint.
-  ProgressBar1->setValue(std::clamp(per, 0, 100));
-  QCoreApplication::processEvents();
+  SetProgressValue(std::clamp(per, 0, 100));
+  BatchPump().Pump();
 }
 
 void TForm1::LoaderFinishWork() {
-  ProgressBar1->setValue(0);
+  SetProgressValue(0);
+}
+
+void TForm1::SetProgressValue(int value) {
+  if (ProgressBar1->value() == value) return;
+  // With updates off the bar skips its immediate repaint; turning them on
+  // again asks for the repaint at the next pump.
+  ProgressBar1->setUpdatesEnabled(false);
+  ProgressBar1->setValue(value);
+  ProgressBar1->setUpdatesEnabled(true);
 }
 
 void TForm1::SetBusy(bool busy) {
@@ -219,5 +229,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void ShowStatus(const QString& StatusText) {
   if (Form1 != nullptr) Form1->StatusBar1Panel1->SetText(StatusText);
-  QCoreApplication::processEvents();
+  BatchPump().Pump();
 }

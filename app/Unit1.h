@@ -46,7 +46,8 @@ class TForm1 : public QMainWindow {
   // KveltColors and KveltTrace2 to LoaderProgress.
   void FormCreate();
   // Sets the progress bar to `per` clamped to 0..100 (an unchanged position
-  // is not redrawn), then processes every pending event. Safe for any value.
+  // is not redrawn), then processes every pending event if the last pump
+  // (BatchPump) was 10 ms or more ago. Safe for any value.
   void LoaderProgress(int32_t per);
   // Sets the progress bar to 0.
   void LoaderFinishWork();
@@ -112,13 +113,17 @@ class TForm1 : public QMainWindow {
   void BuildSheet(QWidget* sheet, QToolBar* toolbar, QAction* openButton, TResultGrid* grid,
                   TThumbnailView* view);
   void BuildStatusBar();
+  // Sets the progress bar's value and leaves its repaint to the next pump:
+  // QProgressBar repaints at once whenever its text changes.
+  void SetProgressValue(int value);
 
   bool busy_ = false;
   bool closePending_ = false;
 };
 
 // Shows `StatusText` in the status bar of Form1 (an empty text clears it),
-// then processes every pending event.
+// then processes every pending event if the last pump (BatchPump) was 10 ms or
+// more ago.
 void ShowStatus(const QString& StatusText);
 
 // The application's main window.

@@ -5,8 +5,10 @@
 #include <QTest>
 
 #include "app/Unit1.h"
+#include "tests/app/PumpClock.h"
 
 TEST(CloseWhileBusy, TheWindowClosesOnlyAfterTheBatchHasEnded) {
+  const TEveryReportPumps clock;
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -1,14 +1,17 @@
 // The progress bar and the status text: clamping, repainting only on a
-// change, and pumping the event queue.
+// change, and pumping the event queue at most once per pump interval.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QTest>
+#include <chrono>
 #include <limits>
 
+#include "app/EventPump.h"
 #include "app/StatusTextPanel.h"
 #include "app/Unit1.h"
+#include "tests/app/PumpClock.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ TEST(LoaderProgress, ClampsAnyValueToZeroTo100) {
 }
 
 TEST(LoaderProgress, RepaintsOnlyWhenTheValueChanges) {
+  const TEveryReportPumps clock;
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -77,10 +81,23 @@ TEST(LoaderProgress, RepaintsOnlyWhenTheValueChanges) {
   EXPECT_EQ(counter.Paints, 2);
 }
 
-TEST(LoaderProgress, PumpsTheEventQueueEvenForAnUnchangedValue) {
+TEST(LoaderProgress, PumpsOncePerIntervalEvenForAnUnchangedValue) {
+  TManualPumpClock clock;
   TForm1 form;
-  EXPECT_TRUE(Pumps([&] { form.LoaderProgress(30); }));
-  EXPECT_TRUE(Pumps([&] { form.LoaderProgress(30); }));
+  EXPECT_TRUE(Pumps([&] { form.LoaderProgress(30); }));  // the first report pumps
+  // Within the interval the bar still moves, but the queue waits.
+  clock.Advance(TEventPump::kInterval - std::chrono::microseconds(1));
+  EXPECT_FALSE(Pumps([&] { form.LoaderProgress(31); }));
+  EXPECT_EQ(form.ProgressBar1->value(), 31);
+  EXPECT_EQ(form.ProgressBar1->text(), QStringLiteral("31%"));
+  clock.Advance(std::chrono::microseconds(1));
+  EXPECT_TRUE(Pumps([&] { form.LoaderProgress(31); }));
+  // Counted from the last pump, not from the last report.
+  clock.Advance(TEventPump::kInterval / 2);
+  EXPECT_FALSE(Pumps([&] { form.LoaderProgress(32); }));
+  clock.Advance(TEventPump::kInterval / 2);
+  EXPECT_TRUE(Pumps([&] { ShowStatus(QStringLiteral("Фильтрация изображения...")); }));
+  EXPECT_FALSE(Pumps([&] { form.LoaderProgress(33); }));
 }
 
 TEST(LoaderFinishWork, SetsTheBarToZeroWithoutPumping) {
@@ -91,6 +108,7 @@ TEST(LoaderFinishWork, SetsTheBarToZeroWithoutPumping) {
 }
 
 TEST(ShowStatus, ShowsTheTextInTheWindowAndPumps) {
+  const TEveryReportPumps clock;
   TForm1 form;
   const QString text = QStringLiteral("Открытие изображения /tmp/a.png");
   EXPECT_TRUE(Pumps([&] { ShowStatus(text); }));
@@ -99,7 +117,19 @@ TEST(ShowStatus, ShowsTheTextInTheWindowAndPumps) {
   EXPECT_TRUE(form.StatusBar1Panel1->Text().isEmpty());
 }
 
+TEST(ShowStatus, ShowsATextAtOnceAndPumpsOncePerInterval) {
+  TManualPumpClock clock;
+  TForm1 form;
+  EXPECT_TRUE(Pumps([&] { ShowStatus(QStringLiteral("Открытие изображения a.png")); }));
+  const QString text = QStringLiteral("Выравнивание фона изображения...");
+  EXPECT_FALSE(Pumps([&] { ShowStatus(text); }));
+  EXPECT_EQ(form.StatusBar1Panel1->Text(), text);
+  clock.Advance(TEventPump::kInterval);
+  EXPECT_TRUE(Pumps([&] { ShowStatus(text); }));
+}
+
 TEST(ShowStatus, DoesNothingButPumpWithoutAWindow) {
+  const TEveryReportPumps clock;
   ASSERT_EQ(Form1, nullptr);
   EXPECT_TRUE(Pumps([] { ShowStatus(QStringLiteral("Фильтрация изображения...")); }));
 }

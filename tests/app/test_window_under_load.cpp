@@ -34,6 +34,7 @@
 #include "app/ThumbnailView.h"
 #include "app/Unit1.h"
 #include "measure/KveltTrace2.h"
+#include "tests/app/PumpClock.h"
 #include "tests/app/RecordingDialogs.h"
 #include "tests/app/SeedScans.h"
 #include "tests/platform/TempFolder.h"
@@ -136,6 +137,9 @@ class WindowUnderLoad : public ::testing::Test {
 
   TempFolder folder_;
   TRecordingDialogs dialogs_;
+  // The probes act at the pumps: every report pumps, so that none of the
+  // small test scans passes between two pumps unseen.
+  TEveryReportPumps clock_;
 };
 
 TEST_F(WindowUnderLoad, ABatchOfFiftyImagesFindsEveryObject) {
