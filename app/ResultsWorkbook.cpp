@@ -93,7 +93,11 @@ Workbook BuildResultsWorkbook(const ResultsSheetInput& in) {
   for (const auto& sample : in.Samples) n = std::max(n, static_cast<int32_t>(sample.size()));
 
   // Step 11: the framed table, header and data rows.
-  const Range table = sheet.GetRange("B5", "H" + std::to_string(n + 7));
+  // Appended rather than "H" + text: GCC 12 at -O3 misreads the latter as an
+  // overlapping copy (a false -Wrestrict).
+  std::string bottomRight = "H";
+  bottomRight += std::to_string(n + 7);
+  const Range table = sheet.GetRange("B5", bottomRight);
   table.SetBorders(BorderSides::Inside, LineStyle::Thin);
   table.SetBorders(BorderSides::Outline, LineStyle::Thick);
   table.SetFontName("Tahoma");
