@@ -11,14 +11,14 @@
 TEST(ScanFile, BmpReadsBackByteForByte) {
   // Widths of 1 to 4 pixels need 1 to 3 bytes of padding per row, or none.
   const TempFolder folder;
-  synth::ScanSpec spec = synth::DozenSeeds(6);
+  synth::ScanSpec scanSpec = synth::DozenSeeds(6);
   for (const int32_t width : {1, 2, 3, 4, 600}) {
-    spec.width = width;
-    const platform::Bitmap image = synth::RenderScan(spec);
+    scanSpec.width = width;
+    const platform::Bitmap image = synth::RenderScan(scanSpec);
     const std::string path = folder.File("scan.bmp");
     synth::WriteBmp(image, path);
     EXPECT_EQ(platform::LoadImageFile(path), image) << width;
   }
-  EXPECT_THROW(synth::WriteBmp(synth::RenderScan(spec), folder.File("missing/scan.bmp")),
+  EXPECT_THROW(synth::WriteBmp(synth::RenderScan(scanSpec), folder.File("missing/scan.bmp")),
                std::runtime_error);
 }
