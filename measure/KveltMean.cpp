@@ -157,38 +157,67 @@ void SmallWindowRow(const uint8_t* padded, uint16_t* entering, const uint16_t* l
   }
 }
 
-// Other windows: 64-bit sums, which never wrap. The sums across slide along
-// the row, one pixel in and one out, so the cost does not grow with Size.
-void LargeWindowRow(const uint8_t* padded, uint64_t* entering, const uint64_t* leaving,
-                    uint64_t* window, uint8_t* out, size_t n, int32_t size,
-                    const ExactDivider& divide) {
-  const size_t span = static_cast<size_t>(size) * 3;
-  uint64_t across[3] = {0, 0, 0};
-  for (size_t i = 0; i < span; ++i) across[i % 3] += padded[i];
-  for (size_t j = 0; j < n; ++j) {
-    entering[j] = across[j % 3];
-    window[j] = window[j] + entering[j] - leaving[j];
-    out[j] = divide(window[j]);
-    // The padded row ends Size - 1 pixels after the last pixel's window start.
-    if (j + 3 < n) across[j % 3] = across[j % 3] + padded[j + span] - padded[j];
+// Other windows: 64-bit sums, which cannot wrap for the sizes MeanFilter
+// accepts. The sum across of a pixel is the background's share (the window's
+// positions outside the row) plus a difference of running sums along the
+// row, so the cost does not grow with Size. `row` nullptr: a row of
+// background only.
+class LargeWindowRow {
+ public:
+  LargeWindowRow(int32_t width, int32_t size, platform::Bgr background, const ExactDivider& divide)
+      : width_(width),
+        size_(size),
+        before_((size - 1) / 2),
+        background_{background.Blue, background.Green, background.Red},
+        divide_(divide),
+        running_(3 * (static_cast<size_t>(width) + 1), 0) {}
+
+  void operator()(const uint8_t* row, uint64_t* entering, const uint64_t* leaving, uint64_t* window,
+                  uint8_t* out) {
+    if (row != nullptr)
+      for (size_t j = 0; j < 3 * static_cast<size_t>(width_); ++j)
+        running_[j + 3] = running_[j] + row[j];
+    for (int32_t x = 0; x < width_; ++x) {
+      // The pixels of the row in the window: from `first` to `last`.
+      const int64_t first = std::max<int64_t>(x - before_, 0);
+      const int64_t last = std::min<int64_t>(int64_t{x} - before_ + size_ - 1, width_ - 1);
+      const int64_t inside = row != nullptr && last >= first ? last - first + 1 : 0;
+      for (int c = 0; c < 3; ++c) {
+        const size_t j = 3 * static_cast<size_t>(x) + static_cast<size_t>(c);
+        entering[j] = static_cast<uint64_t>(size_ - inside) * background_[c] +
+                      (inside > 0 ? running_[3 * static_cast<size_t>(last + 1) + c] -
+                                        running_[3 * static_cast<size_t>(first) + c]
+                                  : 0);
+        window[j] = window[j] + entering[j] - leaving[j];
+        out[j] = divide_(window[j]);
+      }
+    }
   }
-}
+
+ private:
+  int32_t width_, size_, before_;
+  uint64_t background_[3];
+  const ExactDivider& divide_;
+  // running_[3 x + c]: the sum of channel c over the row's first x pixels.
+  std::vector<uint64_t> running_;
+};
 
 // The filter without a copy of the image. Every image row, when it enters
 // the window (before it is overwritten with its own means, since a row
 // enters before the window reaches it), is summed across into a ring of
 // Size rows of sums; every output row adds the entering row's sums to the
 // running window sums and takes away those of the row leaving, which the
-// ring still holds. step(padded, entering, leaving, window, out) does one
-// output row.
+// ring still holds. Rows above and below the image are background, whose
+// sums across are worked out once. step(row, entering, leaving, window, out)
+// does one output row; `row` is the entering image row, or nullptr for a
+// row of background.
 template <class Sum, class Step>
-void FilterRows(platform::Bitmap& bitmap, int32_t size, platform::Bgr background, Step step) {
+void FilterRows(platform::Bitmap& bitmap, int32_t size, Step step) {
   const int32_t height = bitmap.Height();
   const size_t n = bitmap.RowBytes();
   const int32_t before = (size - 1) / 2;
-  PaddedRow padded(bitmap.Width(), size, background);
-  const auto paddedRow = [&](int32_t r) {
-    return padded.Of(r >= 0 && r < height ? bitmap.ScanLine(r) : nullptr, n);
+  const auto rowOf = [&](int64_t r) -> const uint8_t* {
+    return r >= 0 && r < height ? bitmap.ScanLine(static_cast<int32_t>(r)) : nullptr;
   };
   // Rows r of the image at ring[r mod Size]; fewer slots when the image is
   // lower than the window.
@@ -196,33 +225,43 @@ void FilterRows(platform::Bitmap& bitmap, int32_t size, platform::Bgr background
                                      std::vector<Sum>(n));
   std::vector<Sum> entering(n), window(n, 0), none(n, 0), scratch(n, 0), backgroundRow(n);
   std::vector<uint8_t> discard(n);
-  // The sums across of a row of background, for the rows above the image.
-  step(paddedRow(-1), backgroundRow.data(), none.data(), scratch.data(), discard.data());
+  step(nullptr, backgroundRow.data(), none.data(), scratch.data(), discard.data());
 
-  // Rows -P to Size - 2 - P fill the first window; row Size - 1 - P
-  // completes it and gives output row 0.
+  // The first window but its last row: rows -P to Size - 2 - P, the image's
+  // among them summed into the ring, the others adding the background's sums.
+  const int64_t lastFirst = int64_t{size} - 2 - before;
+  const int64_t imageRows = std::min<int64_t>(lastFirst, height - 1) + 1;
+  for (int32_t r = 0; r < imageRows; ++r) {
+    step(rowOf(r), entering.data(), none.data(), window.data(), discard.data());
+    std::swap(entering, ring[static_cast<size_t>(r % size)]);
+  }
+  const auto backgroundRows = static_cast<Sum>(size - 1 - std::max<int64_t>(imageRows, 0));
+  for (size_t j = 0; j < n; ++j)
+    window[j] = static_cast<Sum>(window[j] + backgroundRows * backgroundRow[j]);
+
   const platform::RowProgress progress(height);
-  for (int32_t y = 1 - size; y < height; ++y) {
-    const int32_t in = y + size - 1 - before;
-    const int32_t out = y - 1 - before;
-    const Sum* leaving = y <= 0    ? none.data()
+  for (int32_t y = 0; y < height; ++y) {
+    const int64_t in = int64_t{y} + size - 1 - before;
+    const int64_t out = int64_t{y} - 1 - before;
+    const Sum* leaving = y == 0    ? none.data()
                          : out < 0 ? backgroundRow.data()
                                    : ring[static_cast<size_t>(out % size)].data();
-    step(paddedRow(in), entering.data(), leaving, window.data(),
-         y >= 0 ? bitmap.ScanLine(y) : discard.data());
+    step(rowOf(in), entering.data(), leaving, window.data(), bitmap.ScanLine(y));
     // Row `in` takes the slot of row `out`, whose sums have just been used.
-    if (in >= 0 && in < height) std::swap(entering, ring[static_cast<size_t>(in % size)]);
-    if (y >= 0) progress.Report(OnProgress, y);
+    if (in < height) std::swap(entering, ring[static_cast<size_t>(in % size)]);
+    progress.Report(OnProgress, y);
   }
 }
 
 template <int Size>
 void FilterSmallWindows(platform::Bitmap& bitmap, platform::Bgr background) {
   const size_t n = bitmap.RowBytes();
-  FilterRows<uint16_t>(
-      bitmap, Size, background,
-      [n](const uint8_t* padded, uint16_t* entering, const uint16_t* leaving, uint16_t* window,
-          uint8_t* out) { SmallWindowRow<Size>(padded, entering, leaving, window, out, n); });
+  PaddedRow padded(bitmap.Width(), Size, background);
+  FilterRows<uint16_t>(bitmap, Size,
+                       [&](const uint8_t* row, uint16_t* entering, const uint16_t* leaving,
+                           uint16_t* window, uint8_t* out) {
+                         SmallWindowRow<Size>(padded.Of(row, n), entering, leaving, window, out, n);
+                       });
 }
 
 using SmallWindowFilter = void (*)(platform::Bitmap&, platform::Bgr);
@@ -261,10 +300,14 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
 
   // The image within its margins of the most frequent colour, P columns and
   // rows before it and Size - 1 - P after, is never built whole, but it must
-  // still fit the 32-bit sizes of a bitmap.
+  // still fit the 32-bit sizes of a bitmap; and a window of more than
+  // 2^64 / 255 pixels, whose sums could wrap, would need a work area of as
+  // many pixels, which no memory holds.
   const int64_t workWidth = int64_t{width} + Size - 1, workHeight = int64_t{height} + Size - 1;
+  const auto pixels = static_cast<uint64_t>(Size) * static_cast<uint64_t>(Size);
   if (workWidth > std::numeric_limits<int32_t>::max() ||
-      workHeight > std::numeric_limits<int32_t>::max())
+      workHeight > std::numeric_limits<int32_t>::max() ||
+      pixels > std::numeric_limits<uint64_t>::max() / 255)
     throw std::bad_alloc();
   const platform::Bgr background = platform::KeyToBgr(key);
   if (Size <= kLargestSmallWindow && kSmallWindowFilters[static_cast<size_t>(Size - 1)]) {
@@ -272,12 +315,7 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
     return;
   }
   const ExactDivider divide(static_cast<uint64_t>(Size) * static_cast<uint64_t>(Size));
-  const size_t n = Bitmap.RowBytes();
-  FilterRows<uint64_t>(Bitmap, Size, background,
-                       [&](const uint8_t* padded, uint64_t* entering, const uint64_t* leaving,
-                           uint64_t* window, uint8_t* out) {
-                         LargeWindowRow(padded, entering, leaving, window, out, n, Size, divide);
-                       });
+  FilterRows<uint64_t>(Bitmap, Size, LargeWindowRow(width, Size, background, divide));
 }
 
 }  // namespace KveltMean

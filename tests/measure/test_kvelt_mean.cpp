@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "measure/KveltColors.h"
@@ -153,6 +155,33 @@ TEST(MeanFilter, WindowsAboveTwoThousandDivideExactly) {
   const Bitmap expected = PlainMeanFilter(image, 2049);
   MeanFilter(image, 2049);
   EXPECT_EQ(image, expected);
+}
+
+TEST(MeanFilter, WindowsWiderOrHigherThanTheImage) {
+  // Windows that reach past both sides of the image, or past one only.
+  std::mt19937 rng(8);
+  for (const auto& [w, h, size] : {std::tuple{5, 40, 33}, std::tuple{40, 5, 33},
+                                   std::tuple{3, 2, 100}, std::tuple{7, 6, 18}}) {
+    Bitmap image = RandomImage(w, h, true, rng);
+    const Bitmap expected = PlainMeanFilter(image, size);
+    MeanFilter(image, size);
+    ASSERT_EQ(image, expected) << "size " << size << ", " << w << " x " << h;
+  }
+  // A window of 100000 x 100000 pixels holds the whole image and the rest
+  // background everywhere: the cost grows with the image, not the window.
+  const Bgr dark{10, 20, 30};
+  Bitmap image(2, 2, dark);
+  image.SetPixel(0, 0, Bgr{250, 240, 230});
+  image.SetPixel(1, 1, Bgr{0, 0, 0});
+  const uint64_t size = 100000, area = size * size;
+  const auto mean = [&](uint8_t background, uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(((area - 2) * background + a + b) / area);
+  };
+  const Bgr expected{mean(10, 250, 0), mean(20, 240, 0), mean(30, 230, 0)};
+  MeanFilter(image, static_cast<int32_t>(size));
+  EXPECT_EQ(image, Bitmap(2, 2, expected));
+  // Windows whose sums could pass 64 bits fail as out of memory.
+  EXPECT_THROW(MeanFilter(image, 300000000), std::bad_alloc);
 }
 
 TEST(MeanFilter, SizeBelowOneAndEmptyBitmapsAreLeftAlone) {
