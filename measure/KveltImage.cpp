@@ -180,9 +180,9 @@ void RunPipeline(const platform::Mask& mask, int32_t margin, std::vector<Erosion
   };
   for (int32_t r = 0; r < height + 2 * margin; ++r) {
     const int32_t y = r - margin;
-    if (y >= 0 && y < height)
-      std::memcpy(row.data() + margin, mask.ScanLine(y), static_cast<size_t>(width));
-    else
+    if (y >= 0 && y < height) {
+      if (width > 0) std::memcpy(row.data() + margin, mask.ScanLine(y), static_cast<size_t>(width));
+    } else
       std::fill(row.begin(), row.end(), uint8_t{0});
     flow(0, row.data());
   }
@@ -239,7 +239,7 @@ void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, ui
   std::vector<uint8_t> result(static_cast<size_t>(width) * static_cast<size_t>(height));
   RunPipeline(Mask, Count, stages, [&](int32_t r, const uint8_t* row) {
     const int32_t y = r - Count;
-    if (y < 0 || y >= height) return;
+    if (y < 0 || y >= height || width == 0) return;
     uint8_t* line = result.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     if (complement)
       Complement(row + Count, line, static_cast<size_t>(width));
