@@ -92,15 +92,37 @@ class Neighbourhoods {
     const float fill[4] = {static_cast<float>(background.Blue),
                            static_cast<float>(background.Green), static_cast<float>(background.Red),
                            0};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy_n(fill, 4, &pixels_[i]);
+    const auto fillRun = [&](int32_t x, int32_t y, int32_t count) {
+      for (float* p = &pixels_[4 * Index(x, y)]; count-- > 0; p += 4) std::copy_n(fill, 4, p);
+    };
     std::vector<uint8_t> differs(content_.size(), 0);
-    for (int32_t y = 0; y < image.Height(); ++y) {
-      const uint8_t* p = image.ScanLine(y);
-      for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
-        const size_t i = Index(x + kFrame, y + kFrame);
-        std::copy_n(p, 3, &pixels_[4 * i]);
-        differs[i] = p[0] != background.Blue || p[1] != background.Green || p[2] != background.Red;
+    for (int32_t y = 0; y < height_; ++y) {
+      const int32_t row = y - kFrame;
+      if (row < 0 || row >= image.Height()) {
+        fillRun(0, y, width_);
+        continue;
       }
+      fillRun(0, y, kFrame);
+      fillRun(width_ - kFrame, y, kFrame);
+      const uint8_t* p = image.ScanLine(row);
+      const size_t start = Index(kFrame, y);
+      float* to = &pixels_[4 * start];
+      uint8_t* differ = &differs[start];
+      int32_t first = -1, last = -1;
+      for (int32_t x = 0; x < image.Width(); ++x, p += 3, to += 4) {
+        to[0] = p[0];
+        to[1] = p[1];
+        to[2] = p[2];
+        differ[x] = p[0] != background.Blue || p[1] != background.Green || p[2] != background.Red;
+        if (!differ[x]) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first < 0) continue;
+      bounds_ = any_ ? Rect{std::min(bounds_.Left, first), bounds_.Top,
+                            std::max(bounds_.Right, last), row}
+                     : Rect{first, row, last, row};
+      any_ = true;
     }
     // Four pixels across, then four such runs down.
     std::vector<uint8_t> across(content_.size(), 0);
@@ -117,6 +139,10 @@ class Neighbourhoods {
       }
   }
 
+  // Whether the image has a pixel other than the background, and the
+  // rectangle of such pixels (inclusive).
+  bool HasAnyContent() const { return any_; }
+  const Rect& ContentBounds() const { return bounds_; }
   // The neighbourhood whose top-left pixel is (x, y) of the old image, x and
   // y from -kFrame on.
   bool HasContent(int32_t x, int32_t y) const { return content_[Index(x + kFrame, y + kFrame)]; }
@@ -134,24 +160,9 @@ class Neighbourhoods {
   int32_t width_, height_;
   std::vector<float> pixels_;
   std::vector<uint8_t> content_;
+  bool any_ = false;
+  Rect bounds_{};
 };
-
-// The rectangle of the pixels other than the background, inclusive; false
-// when there are none.
-bool ContentBounds(const Bitmap& image, Bgr background, Rect& bounds) {
-  bool found = false;
-  for (int32_t y = 0; y < image.Height(); ++y) {
-    const uint8_t* p = image.ScanLine(y);
-    for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
-      if (p[0] == background.Blue && p[1] == background.Green && p[2] == background.Red) continue;
-      bounds = found ? Rect{std::min(bounds.Left, x), std::min(bounds.Top, y),
-                            std::max(bounds.Right, x), std::max(bounds.Bottom, y)}
-                     : Rect{x, y, x, y};
-      found = true;
-    }
-  }
-  return found;
-}
 
 // Narrows [from, to] to the values of t for which a + t k lies within
 // [lo, hi].
@@ -244,12 +255,12 @@ void TurnBicubic(Bitmap& image, double degrees, Bgr background) {
   const double s = std::sin(radians);
   Bitmap result(TurnedSide(w * std::fabs(c) + h * std::fabs(s)),
                 TurnedSide(w * std::fabs(s) + h * std::fabs(c)), background);
-  Rect content;
-  if (!ContentBounds(image, background, content)) {
+  const Neighbourhoods source(image, background);
+  if (!source.HasAnyContent()) {
     image = std::move(result);
     return;
   }
-  const Neighbourhoods source(image, background);
+  const Rect& content = source.ContentBounds();
   const std::vector<Weights>& table = WeightTable();
   const double oldCx = (w - 1) / 2.0, oldCy = (h - 1) / 2.0;
   const double newCx = (result.Width() - 1) / 2.0, newCy = (result.Height() - 1) / 2.0;
