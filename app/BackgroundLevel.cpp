@@ -1,5 +1,7 @@
 #include "app/BackgroundLevel.h"
 
+#include "platform/RowProgress.h"
+
 uint8_t MaxOf3(uint8_t A, uint8_t B, uint8_t C) {
   uint8_t result = A;
   if (result < B) result = B;
@@ -10,16 +12,13 @@ uint8_t MaxOf3(uint8_t A, uint8_t B, uint8_t C) {
 void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow) {
   if (m == 0) return;
   const int32_t H = Bitmap.Height();
-  // A single row has no step to divide by: it reports 100 once.
-  const double step = H > 1 ? static_cast<double>(100.0L / static_cast<long double>(H - 1)) : 0.0;
+  const platform::RowProgress progress(H);
   const size_t rowBytes = Bitmap.RowBytes();
   for (int32_t y = 0; y < H; ++y) {
     uint8_t* const row = Bitmap.ScanLine(y);
     // A saturating subtraction, which an optimised build turns into vector code.
     for (size_t i = 0; i < rowBytes; ++i)
       row[i] = static_cast<uint8_t>(row[i] > m ? row[i] - m : 0);
-    if (!OnRow) continue;
-    OnRow(H > 1 ? static_cast<int32_t>(static_cast<long double>(y) * static_cast<long double>(step))
-                : 100);
+    progress.Report(OnRow, y);
   }
 }
