@@ -14,9 +14,16 @@ constexpr int kMaxPasses = 11;
 
 struct Bounds {
   // With no finite value left there is no interval: NaN bounds make every
-  // strict comparison false, so whatever remains gets flagged.
+  // comparison false, so whatever remains gets flagged.
   double Lower = std::numeric_limits<double>::quiet_NaN();
   double Upper = std::numeric_limits<double>::quiet_NaN();
+  // A deviation of 0 means the values are all equal: none of them lies
+  // outside the others, so the bounds themselves count as inside.
+  bool Closed = false;
+
+  bool Inside(double value) const {
+    return Closed ? Lower <= value && value <= Upper : Lower < value && value < Upper;
+  }
 };
 
 // Mean -/+ 3 sample deviations of the finite unflagged values of parameter p,
@@ -33,17 +40,18 @@ Bounds PassBounds(const KveltTrace2::TTraces& traces, int p) {
   const auto [mean, stdDev] = platform::rtl::MeanAndStdDev(values);
   bounds.Lower = static_cast<double>(mean - 3.0L * stdDev);
   bounds.Upper = static_cast<double>(mean + 3.0L * stdDev);
+  bounds.Closed = stdDev == 0.0L;
   return bounds;
 }
 
-// Flags every unflagged value of parameter p that is not strictly inside the
-// bounds (a value on a bound or not a number included). Returns whether any was.
+// Flags every unflagged value of parameter p that is not inside the bounds (a
+// value on an open bound or not a number included). Returns whether any was.
 bool FlagOutside(KveltTrace2::TTraces& traces, int p, const Bounds& bounds) {
   bool changed = false;
   for (auto& trace : traces) {
     KveltTrace2::TFactor& factor = trace.Factors[p];
     if (factor.Excluded) continue;
-    if (!(bounds.Lower < factor.Value && factor.Value < bounds.Upper)) {
+    if (!bounds.Inside(factor.Value)) {
       factor.Excluded = true;
       changed = true;
     }

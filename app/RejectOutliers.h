@@ -5,7 +5,9 @@
 // not yet flagged for that parameter give a mean and a sample standard
 // deviation (extended precision); the bounds mean -/+ 3 deviations are rounded
 // to doubles, and every unflagged object whose value is not strictly between
-// them gets that parameter's Excluded flag. A pass that flags nothing, or that
+// them gets that parameter's Excluded flag. When the deviation is 0 (the
+// values are all equal) the bounds count as inside, so a sample of identical
+// seeds keeps every seed. A pass that flags nothing, or that
 // finds no unflagged object, ends the parameter's passes. Parameter 18 is
 // never examined. Flags are only ever set, never cleared.
 //

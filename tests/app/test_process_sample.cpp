@@ -150,6 +150,22 @@ TEST_F(ProcessSampleTest, ABatchWithoutObjectsEndsNormally) {
   ExpectIdle(form_.Thumbs);
 }
 
+TEST_F(ProcessSampleTest, ASampleOfIdenticalSeedsIsShownWhole) {
+  // Ten scans of the same seed: every parameter has deviation 0, and no seed
+  // is an outlier of the others.
+  std::vector<std::string> files;
+  for (int i = 0; i < 10; ++i) files.push_back(Scan("same " + std::to_string(i) + ".bmp", 1));
+  Open(form_.BtnOpen, files);
+
+  ASSERT_EQ(Traces.size(), 10u);
+  for (const KveltTrace2::TTraceInfo& trace : Traces) {
+    for (const KveltTrace2::TFactor& factor : trace.Factors) EXPECT_FALSE(factor.Excluded);
+  }
+  EXPECT_EQ(form_.Grid1->RowCount(), 10);
+  EXPECT_EQ(form_.Thumbs->ImageCount(), 10);
+  EXPECT_TRUE(dialogs_.Errors.empty());
+}
+
 TEST_F(ProcessSampleTest, EachButtonResetsOnlyItsOwnSample) {
   for (size_t k = 0; k < 3; ++k) {
     FillEverySample();

@@ -65,13 +65,17 @@ std::vector<Case> Cases() {
       {"EleventhValueFarOut", Join(Range(1, 11), {1000}), {11}},
       // No value of ten can lie three deviations from their mean.
       {"TenValuesFlagNothing", Join(Range(1, 9), {1e9}), {}},
-      // The 1 goes first (upper bound about 0.9954), then the ten equal zeros,
-      // which sit on both bounds; the third pass finds nothing left.
-      {"TenZerosAndAOne", Join(std::vector<double>(10, 0.0), {1}), Indices(0, 10)},
-      {"TwoEqualValues", {4.5, 4.5}, {0, 1}},
-      // A single value v has bounds -2v and 4v.
+      // The 1 goes first (upper bound about 0.9954); the ten equal zeros left
+      // have deviation 0 and sit on both bounds, which then count as inside.
+      {"TenZerosAndAOne", Join(std::vector<double>(10, 0.0), {1}), {10}},
+      // Values all equal are not outliers of each other.
+      {"TwoEqualValues", {4.5, 4.5}, {}},
+      {"TwelveEqualValues", std::vector<double>(12, 2.25), {}},
+      {"EqualValuesAndANotANumber", Join(std::vector<double>(11, 3.0), {kNaN}), {11}},
+      // A single value v has bounds -2v and 4v: 0 is alone with deviation 0,
+      // a negative value lies outside its own bounds.
       {"SingleSeven", {7}, {}},
-      {"SingleZero", {0}, {0}},
+      {"SingleZero", {0}, {}},
       {"SingleNegative", {-3}, {0}},
       // Mean 0 and deviation 3 exactly: the outer value sits on a bound.
       {"ValueOnUpperBound", Join(Join({0}, std::vector<double>(9, -1.0)), {9}), {10}},
@@ -112,7 +116,7 @@ TEST_F(RejectOutliersTest, AnObjectFlaggedForOneParameterCountsForTheOthers) {
   // values, and the ten left (not all equal) cannot be flagged.
   SetParameter(3, Join(Join(std::vector<double>(9, 0.0), {0.001}), {1000}));
   // Every other parameter: a 1 and ten zeros. Only with object 10 are there
-  // eleven values, enough for the 1 to be flagged (then the ten equal zeros).
+  // eleven values, enough for the 1 to be flagged; the equal zeros stay.
   for (int p = 0; p < 18; ++p) {
     if (p != 3) SetParameter(p, Join({1}, std::vector<double>(10, 0.0)));
   }
@@ -120,7 +124,7 @@ TEST_F(RejectOutliersTest, AnObjectFlaggedForOneParameterCountsForTheOthers) {
   EXPECT_EQ(Flagged(3), std::vector<size_t>{10});
   for (int p = 0; p < 18; ++p) {
     if (p == 3) continue;
-    EXPECT_EQ(Flagged(p), Indices(0, 10)) << "parameter " << p;
+    EXPECT_EQ(Flagged(p), std::vector<size_t>{0}) << "parameter " << p;
   }
 }
 
