@@ -223,4 +223,22 @@ TEST_F(FileStepsTest, EverySeedOfASyntheticScanIsFoundOnce) {
   EXPECT_EQ(found, std::vector<int>(scanSpec.seeds.size(), 1));
 }
 
+// A one-pixel checkerboard of black and white is not rejected: black wins the
+// dominant colour's tie, and the mean filter turns the pattern into an even
+// grey (24 or 25 white pixels of 49) far above it, so the whole image less a
+// band at the border is one object.
+TEST_F(FileStepsTest, AOnePixelCheckerboardIsOneObjectAsLargeAsTheImage) {
+  platform::Bitmap board(400, 300);
+  for (int32_t y = 0; y < board.Height(); ++y)
+    for (int32_t x = 0; x < board.Width(); ++x)
+      board.SetPixel(x, y, (x + y) % 2 ? platform::kWhite : platform::kBlack);
+  const std::string name = folder_.File("checkerboard.bmp");
+  seedscan::WriteBmp(name, board);
+
+  ProcessImageFiles({name}, image1_, {});
+
+  ASSERT_EQ(KveltTrace2::Traces.size(), 1u);
+  EXPECT_EQ(KveltTrace2::Traces[0].Bounds, (platform::Rect{6, 6, 393, 293}));
+}
+
 }  // namespace
