@@ -31,14 +31,14 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// A large toolbar button: 32 x 32 picture, caption under it, hint as tooltip.
+// A large toolbar button: 32 x 32 picture, caption under it, hint as tooltip
+// only (see TForm1::event).
 QAction* LargeButton(const QString& caption, const QString& hint, const QIcon& picture,
                      QObject* owner) {
   auto* button = new QAction(picture, caption, owner);
   // Without this the button would show the caption without its "...".
   button->setIconText(caption);
   button->setToolTip(hint);
-  button->setStatusTip(hint);
   return button;
 }
 
@@ -216,6 +216,14 @@ void TForm1::SetBusy(bool busy) {
   // Close from the event loop, after the batch's own clean-up has returned.
   QMetaObject::invokeMethod(
       this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+bool TForm1::event(QEvent* event) {
+  // Hovered buttons and items send status tips, empty ones too, up to the
+  // window; QMainWindow would show them in the status bar, hiding the
+  // progress bar and the status text. The hints are tooltips only.
+  if (event->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
