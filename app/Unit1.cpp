@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "app/StatusTextPanel.h"
 #include "app/TaskbarProgress.h"
 #include "app/ThumbnailView.h"
+#include "app/WindowFont.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
@@ -52,12 +54,6 @@ QToolBar* FixedToolBar(QWidget* owner) {
   toolbar->setIconSize(QSize(32, 32));
   toolbar->setFixedHeight(56);
   return toolbar;
-}
-
-// The window's font: Tahoma 8 pt. Where Tahoma is not installed fontconfig
-// substitutes another sans-serif face with Cyrillic (DejaVu Sans on Debian).
-QFont WindowFont() {
-  return QFont(QStringLiteral("Tahoma"), 8);
 }
 
 }  // namespace
@@ -146,6 +142,9 @@ void TForm1::BuildSheet(QWidget* sheet, QToolBar* toolbar, QAction* openButton, 
   toolbar->addAction(BtnDate);
 
   grid->setFixedWidth(217);
+  // The header too shows the window's font: QHeaderView takes the platform
+  // theme's header font over its parent's.
+  grid->horizontalHeader()->setFont(WindowFont());
   auto* results = new QHBoxLayout;
   results->setContentsMargins(0, 0, 0, 0);
   results->setSpacing(0);
