@@ -2,10 +2,12 @@
 
 #include "app/AppTitle.h"
 #include "app/ErrorBox.h"
+#include "app/WindowFont.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(kAppTitle);
   setApplicationDisplayName(kAppTitle);
+  LoadWindowFont();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -20,7 +20,7 @@ void ShowCurrentException() noexcept {
     } catch (const std::exception& error) {
       ShowErrorBox(QString::fromUtf8(error.what()));
     } catch (...) {
-      ShowErrorBox(QStringLiteral("Unknown error"));
+      ShowErrorBox(QStringLiteral("Неизвестная ошибка"));
     }
   } catch (...) {
     // The box itself failed (memory exhausted): there is nobody left to tell

@@ -1,21 +1,45 @@
 #include "app/StatusTextPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace {
 
 constexpr int kMargin = 4;
 
+// What accessibility tools (screen readers, UI automation) see of the panel:
+// static text whose name is the panel's text, as for a label.
+class TStatusTextAccessible : public QAccessibleWidget {
+ public:
+  explicit TStatusTextAccessible(TStatusTextPanel* panel)
+      : QAccessibleWidget(panel, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<const TStatusTextPanel*>(widget())->Text();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* StatusTextAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(TStatusTextPanel::staticMetaObject.className())) return nullptr;
+  return new TStatusTextAccessible(static_cast<TStatusTextPanel*>(object));
+}
+
 }  // namespace
 
 TStatusTextPanel::TStatusTextPanel(QWidget* parent) : QWidget(parent) {
+  static const bool accessible = (QAccessible::installFactory(&StatusTextAccessible), true);
+  static_cast<void>(accessible);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void TStatusTextPanel::SetText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  setAccessibleName(text_);
+  // Tools that follow the window hear of the new text as of a label's.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
   update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The status bar's text panel: one line of text, cut off at its end with an
-// ellipsis when it is too long for the panel.
+// ellipsis when it is too long for the panel. Accessibility tools read the
+// whole text as the name of a static text and are told when it changes.
 #include <QString>
 #include <QWidget>
 

@@ -1,5 +1,8 @@
 #include "app/ThumbnailView.h"
 
+#include <QScrollBar>
+#include <algorithm>
+
 #include "app/BitmapImage.h"
 #include "app/ThumbnailDelegate.h"
 #include "app/ThumbnailModel.h"
@@ -23,7 +26,8 @@ TThumbnailView::TThumbnailView(QWidget* parent)
   setMovement(QListView::Static);
   setResizeMode(QListView::Adjust);
   // With a spacing of 10 each row holds (width - 10) div (10 + ThumbWidth)
-  // cells, 10 px apart and 10 px from the edges.
+  // cells, 10 px apart and 10 px from the edges, the width being that of the
+  // visible area (see updateGeometries).
   setSpacing(kBorder);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -32,6 +36,12 @@ TThumbnailView::TThumbnailView(QWidget* parent)
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
+  // QListView starts a new row once a cell and the gap after it would reach
+  // the last pixel column, one pixel before the rule does. A viewport one
+  // pixel wider, the extra column hidden beyond the right edge (or under the
+  // scroll bar) in the gap after the last cell, makes the two agree.
+  setViewportMargins(0, 0, -1, 0);
+  verticalScrollBar()->parentWidget()->raise();
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::white);
   setPalette(colours);
@@ -71,10 +81,34 @@ void TThumbnailView::SetVisibleSelection(bool visible) {
 
 void TThumbnailView::SetScrollBars(TScrollBars bars) {
   scrollBars_ = bars;
-  const Qt::ScrollBarPolicy policy =
-      bars == TScrollBars::Both ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-  setHorizontalScrollBarPolicy(policy);
-  setVerticalScrollBarPolicy(policy);
+  setHorizontalScrollBarPolicy(bars == TScrollBars::Both ? Qt::ScrollBarAsNeeded
+                                                         : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(VerticalBarPolicy());
+}
+
+int TThumbnailView::ColumnCount(int width) const {
+  return std::max(1, (width - kBorder) / (kBorder + ThumbWidth()));
+}
+
+Qt::ScrollBarPolicy TThumbnailView::VerticalBarPolicy() const {
+  if (scrollBars_ == TScrollBars::None) return Qt::ScrollBarAlwaysOff;
+  const QSize room = contentsRect().size();
+  const int columns = ColumnCount(room.width());
+  const int rows = (ImageCount() + columns - 1) / columns;
+  const int height = kBorder + rows * (delegate_->ItemSize(font()).height() + kBorder);
+  return height > room.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+}
+
+void TThumbnailView::updateGeometries() {
+  // QListView keeps room for a vertical scroll bar shown as needed whether it
+  // is shown or not. The view decides itself whether the bar is needed and
+  // shows it always or never, so the cells fill the width that is visible.
+  const Qt::ScrollBarPolicy policy = VerticalBarPolicy();
+  if (verticalScrollBarPolicy() != policy) {
+    setVerticalScrollBarPolicy(policy);
+    scheduleDelayedItemsLayout();
+  }
+  QListView::updateGeometries();
 }
 
 void TThumbnailView::SetCaptionFont(int pointSize, const QColor& color) {

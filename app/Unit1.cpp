@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "app/StatusTextPanel.h"
 #include "app/TaskbarProgress.h"
 #include "app/ThumbnailView.h"
+#include "app/WindowFont.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
@@ -31,14 +33,14 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// A large toolbar button: 32 x 32 picture, caption under it, hint as tooltip.
+// A large toolbar button: 32 x 32 picture, caption under it, hint as tooltip
+// only (see TForm1::event).
 QAction* LargeButton(const QString& caption, const QString& hint, const QIcon& picture,
                      QObject* owner) {
   auto* button = new QAction(picture, caption, owner);
   // Without this the button would show the caption without its "...".
   button->setIconText(caption);
   button->setToolTip(hint);
-  button->setStatusTip(hint);
   return button;
 }
 
@@ -52,12 +54,6 @@ QToolBar* FixedToolBar(QWidget* owner) {
   toolbar->setIconSize(QSize(32, 32));
   toolbar->setFixedHeight(56);
   return toolbar;
-}
-
-// The window's font: Tahoma 8 pt. Where Tahoma is not installed fontconfig
-// substitutes another sans-serif face with Cyrillic (DejaVu Sans on Debian).
-QFont WindowFont() {
-  return QFont(QStringLiteral("Tahoma"), 8);
 }
 
 }  // namespace
@@ -146,6 +142,9 @@ void TForm1::BuildSheet(QWidget* sheet, QToolBar* toolbar, QAction* openButton, 
   toolbar->addAction(BtnDate);
 
   grid->setFixedWidth(217);
+  // The header too shows the window's font: QHeaderView takes the platform
+  // theme's header font over its parent's.
+  grid->horizontalHeader()->setFont(WindowFont());
   auto* results = new QHBoxLayout;
   results->setContentsMargins(0, 0, 0, 0);
   results->setSpacing(0);
@@ -216,6 +215,14 @@ void TForm1::SetBusy(bool busy) {
   // Close from the event loop, after the batch's own clean-up has returned.
   QMetaObject::invokeMethod(
       this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+bool TForm1::event(QEvent* event) {
+  // Hovered buttons and items send status tips, empty ones too, up to the
+  // window; QMainWindow would show them in the status bar, hiding the
+  // progress bar and the status text. The hints are tooltips only.
+  if (event->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

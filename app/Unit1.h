@@ -107,6 +107,7 @@ class TForm1 : public QMainWindow {
   TWorkView Image1;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/rtl/SystemErrors.h"
+
 namespace platform::imagefile {
 
 namespace {
@@ -21,13 +23,10 @@ ImageError CannotOpen(const std::string& path, int errorNumber) {
     case ENOENT:
     case ENOTDIR:
       return OpenFailure(path, "файл не найден");
-    case EACCES:
-    case EPERM:
-      return OpenFailure(path, "нет доступа");
     case EISDIR:
       return IsFolder(path);
     default:
-      return OpenFailure(path, "ошибка чтения (код " + std::to_string(errorNumber) + ")");
+      return OpenFailure(path, rtl::SystemErrorReason(errorNumber));
   }
 }
 

@@ -46,7 +46,7 @@ TEST(ErrorBox, RunGuardedShowsWhatTheBodyThrows) {
   RunGuarded([&] { ran = true; });
   EXPECT_TRUE(ran);
   EXPECT_EQ(dialogs.Errors, (std::vector<QString>{QStringLiteral("Не удалось открыть файл."),
-                                                  QStringLiteral("Unknown error.")}));
+                                                  QStringLiteral("Неизвестная ошибка.")}));
 }
 
 TEST(ErrorBox, AnExceptionLeavingAnEventHandlerStopsAtTheApplication) {

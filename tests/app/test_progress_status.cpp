@@ -1,10 +1,15 @@
 // The progress bar and the status text: clamping, repainting only on a
-// change, and pumping the event queue at most once per pump interval.
+// change, pumping the event queue at most once per pump interval, staying in
+// view under hover hints, and read by accessibility tools.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <chrono>
 #include <limits>
 
@@ -132,4 +137,51 @@ TEST(ShowStatus, DoesNothingButPumpWithoutAWindow) {
   const TEveryReportPumps clock;
   ASSERT_EQ(Form1, nullptr);
   EXPECT_TRUE(Pumps([] { ShowStatus(QStringLiteral("Фильтрация изображения...")); }));
+}
+
+// A hint is a tooltip only: hovering a large button, enabled or disabled as
+// during a batch, leaves the progress bar and the status text in view.
+TEST(StatusBar, HoveredButtonsLeaveTheProgressAndTheTextInView) {
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.LoaderProgress(40);
+  form.StatusBar1Panel1->SetText(QStringLiteral("Открытие изображения a.png"));
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    form.BtnOpen->setEnabled(enabled);
+    QWidget* button = form.dxBarManager1Bar2->widgetForAction(form.BtnOpen);
+    ASSERT_NE(button, nullptr);
+    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
+    QEnterEvent enter(inside, button->mapTo(&form, inside), button->mapToGlobal(inside));
+    QCoreApplication::sendEvent(button, &enter);
+    QStatusTipEvent tip(form.BtnOpen->toolTip());
+    QCoreApplication::sendEvent(button, &tip);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
+    EXPECT_TRUE(form.ProgressBar1->isVisible());
+    EXPECT_TRUE(form.StatusBar1Panel1->isVisible());
+    EXPECT_EQ(form.ProgressBar1->value(), 40);
+  }
+}
+
+// Accessibility tools read the status text as the name of a static text in
+// the status bar, as of a label. (The change notices reach only a platform
+// bridge that a running tool activates, so they are not seen here.)
+TEST(StatusBar, AccessibilityToolsReadTheStatusText) {
+  TForm1 form;
+  const QString text = QStringLiteral("Открытие изображения /tmp/a.png");
+  form.StatusBar1Panel1->SetText(text);
+
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(form.StatusBar1Panel1);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->role(), QAccessible::StaticText);
+  EXPECT_EQ(panel->text(QAccessible::Name), text);
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.StatusBar1);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GE(bar->indexOfChild(panel), 0);
+
+  form.StatusBar1Panel1->SetText(QString());
+  EXPECT_EQ(panel->text(QAccessible::Name), QString());
 }

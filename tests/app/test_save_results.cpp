@@ -1,7 +1,6 @@
 // The save button: the results workbook written from what the window shows, read back
 // with an independent reader, and what happens when a grid text or the file fails.
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "app/ResultGrid.h"
 #include "app/Unit1.h"
 #include "tests/app/RecordingDialogs.h"
+#include "tests/platform/OrdinaryUser.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/XlsDump.h"
 
@@ -114,17 +114,6 @@ std::set<std::string> DataRowLines(const std::set<std::string>& dump) {
     lines.insert(line);
   }
   return lines;
-}
-
-// Runs the body with file permissions checked as for an ordinary user: when the tests
-// run as root, this thread's file-system identity becomes "nobody" meanwhile, which also
-// drops root's right to ignore permissions.
-template <class Body>
-void AsOrdinaryUser(Body body) {
-  const bool root = ::geteuid() == 0;
-  if (root) ::setfsuid(65534);
-  body();
-  if (root) ::setfsuid(0);
 }
 
 }  // namespace
@@ -250,11 +239,9 @@ TEST(SaveResults, FileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
   for (size_t k = 0; k < 2; ++k) {
     const std::string shown = window.dialogs.Errors[k].toStdString();
     SCOPED_TRACE(shown);
-    // "Не удалось сохранить файл <name>: <reason>" with the full stop of the error box.
-    const std::string start = "Не удалось сохранить файл " + names[k] + ": ";
-    EXPECT_EQ(shown.compare(0, start.size(), start), 0);
-    EXPECT_GT(shown.size(), start.size() + 1);
-    EXPECT_EQ(shown.back(), '.');
+    // "Не удалось сохранить файл «<name>»: <reason>" with the full stop of the error box.
+    const std::string reason = k == 0 ? "нет доступа." : "нет такой папки.";
+    EXPECT_EQ(shown, "Не удалось сохранить файл «" + names[k] + "»: " + reason);
   }
   EXPECT_EQ(ReadWholeFile(existing), "the results of yesterday");
   EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"results.xls"});

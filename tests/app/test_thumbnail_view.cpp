@@ -177,9 +177,7 @@ TEST_F(ThumbnailViewTest, CellsAreTenPixelsApartInAsManyColumnsAsFit) {
   EXPECT_EQ(second.left() - first.right() - 1, 10);
   EXPECT_EQ(second.top(), first.top());
 
-  // The room for cells is the width less a possible vertical scroll bar.
-  const int room = view.viewport()->width() - view.verticalScrollBar()->sizeHint().width();
-  const int columns = (room - 10) / (10 + 100);
+  const int columns = (view.width() - 10) / (10 + 100);
   const QRect wrapped = view.visualRect(view.model()->index(columns, 0));
   EXPECT_EQ(wrapped.left(), 10);
   EXPECT_EQ(wrapped.top() - first.bottom() - 1, 10);
@@ -211,8 +209,55 @@ TEST_F(ThumbnailViewTest, ScrollBarsAreOffOrBoth) {
   EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   view.SetScrollBars(TThumbnailView::TScrollBars::Both);
-  EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);  // nothing to scroll
   EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+// The columns are max(1, (width - 10) div (10 + ThumbWidth)) of the visible area: the
+// whole view while no scroll bar is shown, the view less the bar once one is. Switching
+// the scroll bars on at the end of a pass moves nothing that still fits.
+TEST_F(ThumbnailViewTest, ColumnsFillTheVisibleWidth) {
+  const int thumb = view.ThumbWidth();
+  ASSERT_EQ(thumb, 100);
+  const auto columnsShown = [this] {
+    view.doItemsLayout();
+    const int top = view.visualRect(view.model()->index(0, 0)).top();
+    int columns = 0;
+    while (columns < view.ImageCount() &&
+           view.visualRect(view.model()->index(columns, 0)).top() == top) {
+      ++columns;
+    }
+    return columns;
+  };
+  const struct {
+    int Thumbnails;
+    int Height;
+    bool Scrolls;  // the pictures are taller than the view at every width
+  } fills[] = {{3, 500, false}, {40, 300, true}};
+  for (const auto& fill : fills) {
+    view.Clear();
+    for (int i = 0; i < fill.Thumbnails; ++i) AppendPicture(5, 5);
+    for (int width = 100; width <= 480; width += (width >= 330 && width <= 360) ? 1 : 7) {
+      SCOPED_TRACE(std::to_string(fill.Thumbnails) + " thumbnails, " + std::to_string(width) +
+                   " px");
+      view.resize(width, fill.Height);
+      view.SetScrollBars(TThumbnailView::TScrollBars::None);
+      const int whole = std::max(1, (width - 10) / (10 + thumb));
+      ASSERT_EQ(columnsShown(), std::min(whole, fill.Thumbnails));
+      const QRect last = view.visualRect(view.model()->index(fill.Thumbnails - 1, 0));
+
+      view.SetScrollBars(TThumbnailView::TScrollBars::Both);
+      const int columns = columnsShown();
+      EXPECT_EQ(view.verticalScrollBar()->isVisible(), fill.Scrolls);
+      const int visible = fill.Scrolls ? width - view.verticalScrollBar()->width() : width;
+      EXPECT_EQ(columns, std::min(std::max(1, (visible - 10) / (10 + thumb)), fill.Thumbnails));
+      EXPECT_EQ(view.ColumnCount(visible), std::max(1, (visible - 10) / (10 + thumb)));
+      if (!fill.Scrolls) {
+        EXPECT_TRUE(width < 340 || width > 354 || columns == 3);
+        EXPECT_EQ(view.visualRect(view.model()->index(fill.Thumbnails - 1, 0)), last);
+      }
+    }
+  }
 }
 
 TEST_F(ThumbnailViewTest, CentringBringsTheSelectedThumbnailToTheMiddle) {

@@ -4,7 +4,10 @@
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateEdit>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -120,6 +123,22 @@ TEST(MainWindow, GridsHaveTheThreeColumns) {
       EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
       EXPECT_EQ(grid->columnWidth(column), widths[column]);
     }
+  }
+}
+
+// The window's face is Tahoma (installed with fonts-wine), whose metrics the
+// column widths are made for: each header is shown whole.
+TEST(MainWindow, TheHeadersFitTheirColumnsInTheWindowsFont) {
+  TForm1 form;
+  EXPECT_EQ(QFontInfo(form.font()).family(), QStringLiteral("Tahoma"));
+  const QHeaderView* header = form.Grid1->horizontalHeader();
+  EXPECT_EQ(header->font(), form.font());
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int column = 0; column < 3; ++column) {
+    const QString text = header->model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_LE(header->fontMetrics().horizontalAdvance(text) + 2 * margin,
+              header->sectionSize(column))
+        << text.toStdString();
   }
 }
 
