@@ -6,8 +6,12 @@
 // cases.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,6 +250,86 @@ TEST(ImageFileBudget, TiffPages) {
           << testimage::LoadError(path);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG of 40 x 30 padded with a hole to 4 GB (it takes no disk space) loads,
+// while the peak memory grows by less than 64 MB: the file is mapped, and
+// only the pages the reader looks at are read.
+TEST(ImageFileBudget, AFileFarLargerThanItsImageIsNotCopied) {
+  if (!std::ofstream("/proc/self/clear_refs")) GTEST_SKIP() << "the peak memory cannot be reset";
+  TempDir dir;
+  const std::string path = dir.File("padded.png");
+  testimage::WritePng(path, {40, 30, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(1200, 77)});
+  std::filesystem::resize_file(path, uint64_t{4} << 30);
+  EXPECT_EXIT(
+      {
+        int32_t width = 0;
+        const long growth = testimage::PeakGrowthKb([&] { width = LoadImageFile(path).Width(); });
+        std::fprintf(stderr, "width %d; peak grew by %ld kB\n", width, growth);
+        std::_Exit(width == 40 && growth >= 0 && growth < 64 * 1024 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// In a child process: loads `path` with an address space of `spare` bytes
+// beyond what the process holds, and exits with 0 when the image loads or the
+// loader reports that memory ran out.
+[[noreturn]] void LoadWithSpareMemory(const std::string& path, rlim_t spare) {
+  const rlim_t held = static_cast<rlim_t>(testimage::StatusKb("VmSize")) * 1024;
+  const rlimit limit{held + spare, held + spare};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  const std::string message = testimage::LoadError(path);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  const bool fine =
+      message.empty() || message == "Недостаточно памяти, чтобы загрузить файл «" + path + "»";
+  std::_Exit(fine ? 0 : 1);
+}
+
+// Memory running out anywhere in a reader, in our code or inside a codec
+// library, gives the loader's own message naming the file, never a
+// library's text or "damaged". The address space left to each load grows in
+// steps, so that the allocations fail one after another, the libraries'
+// among them.
+TEST(ImageFileBudget, OutOfMemoryInEveryReaderGivesTheLoadersMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#else
+  TempDir dir;
+  constexpr int32_t kSide = 1000;
+  const std::vector<uint16_t> grey(size_t{kSide} * kSide, 120);
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)> > > files{
+      {"interlaced.png",
+       [&](const std::string& p) {
+         testimage::WritePng(p, {kSide, kSide, PNG_COLOR_TYPE_GRAY, 8, grey, {}, {}, {}, true});
+       }},
+      {"progressive.jpg", GreyJpeg(kSide, Progressive)},
+      {"lossless.j2k",
+       [&](const std::string& p) {
+         testimage::WriteJpeg2000(p, {.Width = kSide,
+                                      .Height = kSide,
+                                      .Components = {std::vector<int32_t>(grey.size(), 120)},
+                                      .RawCodestream = true});
+       }},
+      {"strip.tif",
+       [&](const std::string& p) {
+         testimage::WriteTiff(
+             p, {.Width = kSide, .Height = kSide, .RowsPerStrip = kSide, .Samples = grey});
+       }},
+  };
+  for (const auto& [name, write] : files) {
+    const std::string path = dir.File(name);
+    write(path);
+    SCOPED_TRACE(name);
+    for (rlim_t spare = 64 << 10; spare <= (rlim_t{64} << 20); spare *= 2) {
+      SCOPED_TRACE(spare);
+      EXPECT_EXIT(LoadWithSpareMemory(path, spare), testing::ExitedWithCode(0), "");
+    }
+  }
+#endif
 }
 
 }  // namespace
