@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,18 @@ std::vector<Hostile> HostileFiles() {
          return Written(d, "scans.jpg", GreyJpeg(16, [](auto& j) { j.ScanPerCoefficient = true; }));
        },
        "этот вариант формата JPEG не поддерживается (более 100 проходов)"},
+      // The last scan of a progressive file repeated 50 times: each repeat
+      // refines bits already refined, an inconsistent progression.
+      {"JpegRepeatedScan", "repeated.jpg",
+       [](const TempDir& d) {
+         return Written(d, "repeated.jpg", GreyJpeg(16, Progressive), [](auto& b) {
+           const uint8_t sos[] = {0xff, 0xda};
+           const auto last = std::find_end(b.begin(), b.end(), std::begin(sos), std::end(sos));
+           const std::vector<uint8_t> scan(last, b.end() - 2);  // up to EOI
+           for (int i = 0; i < 50; ++i) b.insert(b.end() - 2, scan.begin(), scan.end());
+         });
+       },
+       kCut + "JPEG"},
       // 2 x 2 precincts over 2000 x 2000: a million packets in a few hundred
       // bytes, once some 2 GB inside the codec library.
       {"Jpeg2000TinyPrecincts", "precincts.j2k",
@@ -275,6 +288,12 @@ TEST(ImageFileBudget, AFileFarLargerThanItsImageIsNotCopied) {
       testing::ExitedWithCode(0), "");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // In a child process: loads `path` with an address space of `spare` bytes
 // beyond what the process holds, and exits with 0 when the image loads or the
 // loader reports that memory ran out.
@@ -295,9 +314,7 @@ TEST(ImageFileBudget, AFileFarLargerThanItsImageIsNotCopied) {
 // steps, so that the allocations fail one after another, the libraries'
 // among them.
 TEST(ImageFileBudget, OutOfMemoryInEveryReaderGivesTheLoadersMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
-#else
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves address space of its own";
   TempDir dir;
   constexpr int32_t kSide = 1000;
   const std::vector<uint16_t> grey(size_t{kSide} * kSide, 120);
@@ -329,7 +346,6 @@ TEST(ImageFileBudget, OutOfMemoryInEveryReaderGivesTheLoadersMessage) {
       EXPECT_EXIT(LoadWithSpareMemory(path, spare), testing::ExitedWithCode(0), "");
     }
   }
-#endif
 }
 
 }  // namespace
