@@ -1,45 +1,57 @@
 #include "platform/image/GrowingBitmap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace platform::imagefile {
 
 namespace {
 
 constexpr size_t kBandBytes = size_t{1} << 20;
-
-size_t RowBytes(int32_t width) {
-  return static_cast<size_t>(width) * 3;
-}
+// The whole image is allocated once the bands hold this part of it.
+constexpr int64_t kWholeAfterPart = 8;
 
 }  // namespace
 
 GrowingBitmap::GrowingBitmap(int32_t width, int32_t height)
     : width_(width),
       height_(height),
-      bandRows_(static_cast<int32_t>(
-          std::max<size_t>(1, kBandBytes / std::max<size_t>(1, RowBytes(width))))),
+      rowBytes_(static_cast<size_t>(width) * 3),
+      bandRows_(
+          static_cast<int32_t>(std::max<size_t>(1, kBandBytes / std::max<size_t>(1, rowBytes_)))),
       bands_(static_cast<size_t>((height + bandRows_ - 1) / bandRows_)) {}
 
 uint8_t* GrowingBitmap::ScanLine(int32_t y) {
+  const size_t offset = static_cast<size_t>(y) * rowBytes_;
+  if (!whole_.empty()) return whole_.data() + offset;
   std::vector<uint8_t>& band = bands_[static_cast<size_t>(y / bandRows_)];
   if (band.empty()) {
-    const int32_t rows = std::min(bandRows_, height_ - y / bandRows_ * bandRows_);
-    band.resize(RowBytes(width_) * static_cast<size_t>(rows));
+    band.resize(rowBytes_ *
+                static_cast<size_t>(std::min(bandRows_, height_ - y / bandRows_ * bandRows_)));
+    ++bandsTaken_;
+    if (int64_t{bandsTaken_} * bandRows_ * kWholeAfterPart >= height_) {
+      AllocateWhole();
+      return whole_.data() + offset;
+    }
   }
-  return band.data() + static_cast<size_t>(y % bandRows_) * RowBytes(width_);
+  return band.data() + static_cast<size_t>(y % bandRows_) * rowBytes_;
+}
+
+void GrowingBitmap::AllocateWhole() {
+  whole_.resize(rowBytes_ * static_cast<size_t>(height_));
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    if (bands_[i].empty()) continue;
+    std::memcpy(whole_.data() + i * static_cast<size_t>(bandRows_) * rowBytes_, bands_[i].data(),
+                bands_[i].size());
+  }
+  bands_.clear();
+  bands_.shrink_to_fit();
 }
 
 Bitmap GrowingBitmap::Finish() {
-  // reserve takes address space; the pages count only once written.
-  std::vector<uint8_t> pixels;
-  pixels.reserve(RowBytes(width_) * static_cast<size_t>(height_));
-  for (std::vector<uint8_t>& band : bands_) {
-    pixels.insert(pixels.end(), band.begin(), band.end());
-    std::vector<uint8_t>().swap(band);
-  }
-  bands_.clear();
-  return Bitmap(width_, height_, std::move(pixels));
+  if (whole_.empty()) AllocateWhole();
+  return Bitmap(width_, height_, std::move(whole_));
 }
 
 }  // namespace platform::imagefile

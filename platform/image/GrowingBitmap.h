@@ -2,10 +2,14 @@
 // Internal to the image file loader: a bitmap whose memory grows with the
 // rows a reader has decoded, so that a file declaring a large image but
 // holding little data is refused having used memory in proportion to what it
-// holds, not to what it declares. Rows live in bands of about a megabyte,
-// each allocated when a row of it is first asked for; Finish joins them into
-// one Bitmap, freeing each band as soon as it is copied, so the peak stays
-// near the size of the image.
+// holds, not to what it declares.
+//
+// Rows first live in bands of about a megabyte, each allocated when a row of
+// it is first asked for. Once the bands hold an eighth of the image, the
+// data has shown itself to be there: the whole image is allocated, the bands
+// are moved into it and the remaining rows are written in place. So the
+// memory stays within eight times what the rows decoded so far take, and
+// only that first eighth is ever copied.
 #include <cstdint>
 #include <vector>
 
@@ -27,10 +31,15 @@ class GrowingBitmap {
   Bitmap Finish();
 
  private:
+  void AllocateWhole();
+
   int32_t width_;
   int32_t height_;
+  size_t rowBytes_;
   int32_t bandRows_;
+  int32_t bandsTaken_ = 0;
   std::vector<std::vector<uint8_t>> bands_;
+  std::vector<uint8_t> whole_;
 };
 
 }  // namespace platform::imagefile
