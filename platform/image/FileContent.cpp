@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "platform/image/ImageErrors.h"
 
@@ -72,7 +73,10 @@ FileContent::FileContent(const std::string& path) {
     return;
   }
   void* mapped = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.Get(), 0);
-  if (mapped == MAP_FAILED) throw CannotOpen(path, errno);
+  if (mapped == MAP_FAILED) {
+    if (errno == ENOMEM) throw std::bad_alloc();  // no address space left for it
+    throw CannotOpen(path, errno);
+  }
   mapped_ = mapped;
   mappedSize_ = static_cast<size_t>(size);
   bytes_ = {static_cast<const uint8_t*>(mapped), mappedSize_};

@@ -13,7 +13,7 @@ namespace platform::imagefile {
 class FileContent {
  public:
   // Raises the loader's ImageError when the file cannot be opened, is not a
-  // regular file or is empty.
+  // regular file or is empty, and std::bad_alloc when memory runs out.
   explicit FileContent(const std::string& path);
   ~FileContent();
   FileContent(const FileContent&) = delete;
