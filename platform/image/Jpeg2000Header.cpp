@@ -67,6 +67,7 @@ struct Siz {
   uint32_t TileWidth = 0, TileHeight = 0, TileLeft = 0, TileTop = 0;
   std::vector<Component> Components;
   uint64_t TilesAcross = 0, TilesDown = 0;
+  bool Complete = false;  // components and offsets parsed and consistent
 };
 
 // A component's coding style: levels, code-block size and precinct sizes.
@@ -87,7 +88,8 @@ class HeaderParser {
  public:
   HeaderParser(std::span<const uint8_t> bytes, size_t start) : bytes_(bytes), start_(start) {}
 
-  // False when the headers do not parse; the library then refuses the file.
+  // False when there is no SIZ segment with a tile grid; the library then
+  // refuses the file. Sets siz.Complete when the rest of it parses too.
   bool ParseSiz(Siz& siz) {
     constexpr size_t kFixed = 38;  // Lsiz to Csiz
     if (!Fits(start_, 4 + kFixed) || Big16(At(start_)) != 0xff4f || Big16(At(start_ + 2)) != kSiz) {
@@ -99,23 +101,26 @@ class HeaderParser {
     siz.Left = Big32(p + 12), siz.Top = Big32(p + 16);
     siz.TileWidth = Big32(p + 20), siz.TileHeight = Big32(p + 24);
     siz.TileLeft = Big32(p + 28), siz.TileTop = Big32(p + 32);
-    const uint16_t count = Big16(p + 36);
-    if (length != kFixed + size_t{3} * count || !Fits(start_ + 4, length) || count == 0) {
-      return false;
-    }
     if (siz.TileWidth == 0 || siz.TileHeight == 0 || siz.TileLeft >= siz.Width ||
-        siz.TileTop >= siz.Height || siz.Left >= siz.Width || siz.Top >= siz.Height ||
-        siz.TileLeft > siz.Left || siz.TileTop > siz.Top) {
+        siz.TileTop >= siz.Height) {
       return false;
-    }
-    for (uint16_t c = 0; c < count; ++c) {
-      const uint8_t* e = p + kFixed + size_t{3} * c;
-      if (e[1] == 0 || e[2] == 0) return false;
-      siz.Components.push_back({e[1], e[2]});
     }
     siz.TilesAcross = CeilDiv(int64_t{siz.Width} - siz.TileLeft, siz.TileWidth);
     siz.TilesDown = CeilDiv(int64_t{siz.Height} - siz.TileTop, siz.TileHeight);
+
+    const uint16_t count = Big16(p + 36);
+    if (length != kFixed + size_t{3} * count || !Fits(start_ + 4, length) || count == 0 ||
+        siz.Left >= siz.Width || siz.Top >= siz.Height || siz.TileLeft > siz.Left ||
+        siz.TileTop > siz.Top) {
+      return true;
+    }
+    for (uint16_t c = 0; c < count; ++c) {
+      const uint8_t* e = p + kFixed + size_t{3} * c;
+      if (e[1] == 0 || e[2] == 0) return true;
+      siz.Components.push_back({e[1], e[2]});
+    }
     next_ = start_ + 4 + length;
+    siz.Complete = true;
     return true;
   }
 
@@ -263,6 +268,7 @@ void CheckCodestreamStructures(const ImageSource& source, bool rawCodestream) {
   if (siz.TilesAcross * siz.TilesDown > codestreamBytes / kSmallestTilePart) {
     throw CorruptFile(source.Path, kFormat);
   }
+  if (!siz.Complete) return;
   if (siz.Components.size() > kMaxJpeg2000Components) {
     throw UnsupportedVariant(source.Path, kFormat,
                              std::to_string(siz.Components.size()) + " компонентов");
