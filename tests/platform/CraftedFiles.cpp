@@ -91,17 +91,21 @@ std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k) {
     PutBig(out, v, 4);
   PutBig(out, 1, 2);                 // one component
   out.insert(out.end(), {7, 1, 1});  // 8 bits unsigned, no subsampling
-  const bool precincts = j2k.Precinct != 0;
-  out.insert(out.end(), {0xff, 0x52});  // COD
-  PutBig(out, 12 + (precincts ? j2k.Levels + 1u : 0u), 2);
-  out.push_back(precincts ? 1 : 0);
-  out.push_back(0);  // layer-resolution-component-position order
-  PutBig(out, j2k.Layers, 2);
-  out.push_back(0);                                 // no colour transform
-  out.insert(out.end(), {j2k.Levels, 4, 4, 0, 1});  // 64 x 64 code-blocks, reversible 5-3
-  if (precincts) {
-    for (int r = 0; r <= j2k.Levels; ++r) out.push_back(static_cast<uint8_t>(j2k.Precinct * 0x11));
-  }
+  const auto cod = [&](std::vector<uint8_t>& to, uint8_t precinct) {
+    to.insert(to.end(), {0xff, 0x52});
+    PutBig(to, 12 + (precinct != 0 ? j2k.Levels + 1u : 0u), 2);
+    to.push_back(precinct != 0 ? 1 : 0);
+    to.push_back(0);  // layer-resolution-component-position order
+    PutBig(to, j2k.Layers, 2);
+    to.push_back(0);                                // no colour transform
+    to.insert(to.end(), {j2k.Levels, 4, 4, 0, 1});  // 64 x 64 code-blocks, reversible 5-3
+    if (precinct != 0) {
+      for (int r = 0; r <= j2k.Levels; ++r) to.push_back(static_cast<uint8_t>(precinct * 0x11));
+    }
+  };
+  cod(out, j2k.PrecinctsInTilePart ? 0 : j2k.Precinct);
+  std::vector<uint8_t> tileHeader;
+  if (j2k.PrecinctsInTilePart) cod(tileHeader, j2k.Precinct);
   out.insert(out.end(), {0xff, 0x5c});  // QCD: no quantisation, an exponent per band
   PutBig(out, 4 + 3u * j2k.Levels, 2);
   out.push_back(0x40);
@@ -109,8 +113,10 @@ std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k) {
   out.insert(out.end(), {0xff, 0x90});  // SOT
   PutBig(out, 10, 2);
   PutBig(out, 0, 2);
-  PutBig(out, static_cast<uint32_t>(14 + j2k.PacketBytes), 4);
-  out.insert(out.end(), {0, 1, 0xff, 0x93});  // tile-part 0 of 1, SOD
+  PutBig(out, static_cast<uint32_t>(14 + tileHeader.size() + j2k.PacketBytes), 4);
+  out.insert(out.end(), {0, 1});  // tile-part 0 of 1
+  out.insert(out.end(), tileHeader.begin(), tileHeader.end());
+  out.insert(out.end(), {0xff, 0x93});  // SOD
   out.insert(out.end(), j2k.PacketBytes, 0);
   out.insert(out.end(), {0xff, 0xd9});  // EOC
   return out;

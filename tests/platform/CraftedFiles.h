@@ -32,13 +32,15 @@ void PatchTiffFields(std::vector<uint8_t>& tiff,
 // side x side pixels, `levels` wavelet levels, code-blocks of 64 x 64, the
 // given layers and precincts of 2^precinct on each resolution (0: the
 // default, one precinct), and its tile-part carries `packetBytes` zero bytes,
-// one empty packet each.
+// one empty packet each. With PrecinctsInTilePart the precincts are set by a
+// COD segment of the tile-part's header instead of the main header's.
 struct J2kDeclaration {
   uint32_t Side = 0;
   uint8_t Levels = 5;
   uint16_t Layers = 1;
   uint8_t Precinct = 0;
   size_t PacketBytes = 0;
+  bool PrecinctsInTilePart = false;
 };
 std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k);
 

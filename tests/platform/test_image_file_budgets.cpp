@@ -164,6 +164,12 @@ std::vector<Hostile> HostileFiles() {
          return testimage::J2kCodestream({.Side = 2000, .Precinct = 1, .PacketBytes = 100});
        },
        kCut + "JPEG 2000"},
+      {"Jpeg2000TinyPrecinctsOfATile", "tile.j2k",
+       [](const TempDir&) {
+         return testimage::J2kCodestream(
+             {.Side = 2000, .Precinct = 1, .PacketBytes = 100, .PrecinctsInTilePart = true});
+       },
+       kCut + "JPEG 2000"},
       // 65535 layers: as many packets per precinct.
       {"Jpeg2000ManyLayers", "layers.j2k",
        [](const TempDir&) {
