@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
 Bitmap::Bitmap() { Allocate(1, 1, kWhite); }
 
 Bitmap::Bitmap(int32_t width, int32_t height, Bgr fill) { Allocate(width, height, fill); }
+
+Bitmap::Bitmap(int32_t width, int32_t height, std::vector<uint8_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {
+  if (width < 0 || height < 0 ||
+      pixels_.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+    throw std::invalid_argument("Bitmap: pixels do not match the size");
+  }
+}
 
 Bgr Bitmap::Pixel(int32_t x, int32_t y) const {
   const uint8_t* p = ScanLine(y) + static_cast<size_t>(x) * 3;

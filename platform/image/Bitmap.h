@@ -25,6 +25,9 @@ class Bitmap {
   Bitmap();
   // A w x h image of one colour. w and h must not be negative.
   Bitmap(int32_t width, int32_t height, Bgr fill = kWhite);
+  // A w x h image that takes over `pixels`, its rows in the bitmap's layout
+  // (w * h * 3 bytes; anything else raises std::invalid_argument).
+  Bitmap(int32_t width, int32_t height, std::vector<uint8_t> pixels);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }

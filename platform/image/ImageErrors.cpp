@@ -16,6 +16,17 @@ ImageError OpenFailure(const std::string& path, std::string_view reason) {
   return ImageError("Не удалось открыть файл " + Quoted(path) + ": " + std::string(reason));
 }
 
+// 80000000 as "80 000 000", easier to read in a message.
+std::string GroupedDigits(int64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 }  // namespace
 
 ImageError CannotOpen(const std::string& path, int errorNumber) {
@@ -71,6 +82,12 @@ void CheckImageSize(const std::string& path, int64_t width, int64_t height) {
                      " слишком велико: " + std::to_string(width) + " × " + std::to_string(height) +
                      " пикселей, допустимо не более " + std::to_string(kMaxImageSide) +
                      " по ширине и по высоте");
+  }
+  if (width * height > kMaxImagePixels) {
+    throw ImageError("Изображение в файле " + Quoted(path) +
+                     " слишком велико: " + std::to_string(width) + " × " + std::to_string(height) +
+                     " пикселей, допустимо не более " + GroupedDigits(kMaxImagePixels) +
+                     " пикселей");
   }
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   // The fuzz targets run under a memory limit of their own. A larger image,

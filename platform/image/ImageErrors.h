@@ -24,7 +24,8 @@ ImageError UnsupportedVariant(const std::string& path, std::string_view format,
                               std::string_view variant);
 ImageError OutOfMemory(const std::string& path);
 
-// Raises when the declared size has no pixels or exceeds kMaxImageSide.
+// Raises when the declared size has no pixels, exceeds kMaxImageSide or
+// kMaxImagePixels.
 // Readers call it before allocating anything of the image's size.
 void CheckImageSize(const std::string& path, int64_t width, int64_t height);
 

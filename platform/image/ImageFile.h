@@ -8,9 +8,9 @@
 // composited onto white, the loader's background.
 //
 // Every bad input (a missing, unreadable, empty, truncated or corrupt file, a
-// format not recognised, an image without pixels or wider or higher than
-// kMaxImageSide) raises ImageError with a Russian message for the operator
-// that names the file and what is wrong. The codec libraries print nothing.
+// format not recognised, an image without pixels, wider or higher than
+// kMaxImageSide or of more than kMaxImagePixels pixels) raises ImageError with a Russian message
+// for the operator that names the file and what is wrong. The codec libraries print nothing.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,6 +28,12 @@ class ImageError : public std::runtime_error {
 // The widest and highest image accepted: the tracing's 32-bit squared
 // distances overflow beyond it.
 inline constexpr int32_t kMaxImageSide = 32767;
+
+// The most pixels an image may have: the largest flatbed scan a laboratory
+// makes, A3 at 600 dpi (7016 x 9921, 69.6 million), with room for a scanner's
+// margins. The bitmap of such an image takes 240 MB, and measuring it stays
+// well within 1.5 GB; a larger declared size is refused from the header.
+inline constexpr int64_t kMaxImagePixels = 80'000'000;
 
 // Loads the file at `path` (UTF-8). onProgress receives 0 first, then growing
 // whole percentages as the rows (TIFF: the strips or tiles) are decoded, each

@@ -7,6 +7,7 @@
 // 16 bits, signed or not, are scaled to 8 bits. The library's messages are
 // dropped. Progress moves while the decoded samples are converted.
 #include <openjpeg.h>
+#include <string.h>  // strcasestr
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageReaders.h"
+#include "platform/image/Jpeg2000Header.h"
 #include "platform/image/SampleRows.h"
 
 namespace platform::imagefile {
@@ -22,8 +24,6 @@ namespace platform::imagefile {
 namespace {
 
 constexpr std::string_view kFormat = "JPEG 2000";
-// Grey, grey and alpha, colour, colour and alpha: more is refused before decoding.
-constexpr uint32_t kMaxComponents = 4;
 
 struct Cursor {
   std::span<const uint8_t> Bytes;
@@ -57,6 +57,11 @@ OPJ_BOOL SeekData(OPJ_OFF_T position, void* user) {
 
 void Silent(const char*, void*) {}
 
+// The library words every failed allocation with "memory".
+void OnError(const char* message, void* outOfMemory) {
+  if (strcasestr(message, "memory") != nullptr) *static_cast<bool*>(outOfMemory) = true;
+}
+
 struct CodecDeleter {
   void operator()(opj_codec_t* p) const { opj_destroy_codec(p); }
 };
@@ -70,10 +75,10 @@ using Codec = std::unique_ptr<opj_codec_t, CodecDeleter>;
 using Stream = std::unique_ptr<opj_stream_t, StreamDeleter>;
 using Image = std::unique_ptr<opj_image_t, ImageDeleter>;
 
-Codec CreateCodec(bool rawCodestream) {
+Codec CreateCodec(bool rawCodestream, bool& outOfMemory) {
   Codec codec(opj_create_decompress(rawCodestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
   if (!codec) throw std::bad_alloc();
-  opj_set_error_handler(codec.get(), Silent, nullptr);
+  opj_set_error_handler(codec.get(), OnError, &outOfMemory);
   opj_set_warning_handler(codec.get(), Silent, nullptr);
   opj_set_info_handler(codec.get(), Silent, nullptr);
   opj_dparameters_t parameters;
@@ -155,76 +160,28 @@ void ConvertRows(const Components& c, Bitmap& image, ProgressReporter& progress)
   }
 }
 
-uint32_t Big32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-// Where the codestream starts: at once in a raw codestream, in a JP2 file
-// inside its "jp2c" box. The file's size when there is none; the library then
-// refuses the file.
-size_t CodestreamStart(std::span<const uint8_t> bytes, bool rawCodestream) {
-  if (rawCodestream) return 0;
-  size_t at = 0;
-  while (bytes.size() - at >= 8) {
-    uint64_t length = Big32(bytes.data() + at);
-    size_t header = 8;
-    if (length == 1) {  // the length follows the type, in 64 bits
-      if (bytes.size() - at < 16) break;
-      length = uint64_t{Big32(bytes.data() + at + 8)} << 32 | Big32(bytes.data() + at + 12);
-      header = 16;
-    }
-    const uint8_t* type = bytes.data() + at + 4;
-    if (type[0] == 'j' && type[1] == 'p' && type[2] == '2' && type[3] == 'c') return at + header;
-    if (length == 0 || length < header || length > bytes.size() - at) break;
-    at += static_cast<size_t>(length);
-  }
-  return bytes.size();
-}
-
-// The library allocates several kilobytes of coding parameters for every
-// tile while it reads the main header, before the size of the image can be
-// checked, so a few bytes declaring tiny tiles over a large image would cost
-// hundreds of megabytes. Every tile has at least one tile-part, which takes
-// at least 14 bytes (its SOT and SOD markers): a tile grid larger than the
-// file has room for is refused as damaged before the library reads it. A SIZ
-// segment that is missing or out of order is left to the library.
-void CheckTileCount(const ImageSource& source, bool rawCodestream) {
-  const std::span<const uint8_t> bytes = source.Bytes;
-  const size_t start = CodestreamStart(bytes, rawCodestream);
-  constexpr size_t kSizEnd = 40;  // SOC, SIZ, Lsiz, Rsiz and the eight sizes
-  if (bytes.size() - start < kSizEnd || bytes[start + 2] != 0xff || bytes[start + 3] != 0x51) {
-    return;
-  }
-  const uint8_t* siz = bytes.data() + start + 8;  // Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, ...
-  const uint64_t width = Big32(siz), height = Big32(siz + 4);
-  const uint64_t tileWidth = Big32(siz + 16), tileHeight = Big32(siz + 20);
-  const uint64_t tileLeft = Big32(siz + 24), tileTop = Big32(siz + 28);
-  if (tileWidth == 0 || tileHeight == 0 || tileLeft >= width || tileTop >= height) return;
-  const uint64_t tiles = ((width - tileLeft + tileWidth - 1) / tileWidth) *
-                         ((height - tileTop + tileHeight - 1) / tileHeight);
-  constexpr uint64_t kSmallestTilePart = 14;
-  if (tiles > bytes.size() / kSmallestTilePart) throw CorruptFile(source.Path, kFormat);
-}
-
 }  // namespace
 
 Bitmap ReadJpeg2000(const ImageSource& source, bool rawCodestream) {
-  CheckTileCount(source, rawCodestream);
-  const Codec codec = CreateCodec(rawCodestream);
+  CheckCodestreamStructures(source, rawCodestream);
+  bool outOfMemory = false;
+  const Codec codec = CreateCodec(rawCodestream, outOfMemory);
   Cursor cursor{source.Bytes};
   const Stream stream = CreateStream(cursor);
   opj_image_t* header = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &header);
   const Image image(header);
+  if (outOfMemory) throw std::bad_alloc();
   if (!headerRead || !image) throw CorruptFile(source.Path, kFormat);
   CheckImageSize(source.Path, int64_t{image->x1} - image->x0, int64_t{image->y1} - image->y0);
-  if (image->numcomps > kMaxComponents) {
+  if (image->numcomps > kMaxJpeg2000Components) {
     throw UnsupportedVariant(source.Path, kFormat,
                              std::to_string(image->numcomps) + " компонентов");
   }
 
   if (!opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get())) {
+    if (outOfMemory) throw std::bad_alloc();
     throw CorruptFile(source.Path, kFormat);
   }
   // A JP2 palette or channel definition may have changed the components.

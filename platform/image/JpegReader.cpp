@@ -1,10 +1,16 @@
-// JPEG through libjpeg-turbo: baseline and progressive, grey, colour and CMYK.
-// Grey and colour are decoded straight into blue-green-red rows; CMYK (and
-// YCCK) is converted here, its values taken as inverted when the file carries
-// an Adobe marker, as Adobe applications write them. Errors and warnings that
-// mean damaged picture data (a premature end of the file, a bad entropy code)
-// leave the library by longjmp (LongJump.h); other warnings are dropped and
-// nothing is printed.
+// JPEG through libjpeg-turbo: baseline and progressive Huffman coding, grey,
+// colour and CMYK. Grey and colour are decoded straight into blue-green-red
+// rows; CMYK (and YCCK) is converted here, its values taken as inverted when
+// the file carries an Adobe marker, as Adobe applications write them. Errors
+// and warnings that mean damaged picture data (a premature end of the file, a
+// bad entropy code, an inconsistent progression) leave the library by longjmp
+// (LongJump.h); other warnings are dropped and nothing is printed.
+//
+// Budgets beyond the image's size: arithmetic coding is refused (its decoder
+// reads a cut file as valid data, and it lets a few bytes stand for any
+// number of blocks), a progressive file may have at most kMaxScans scans, and
+// the library may take no more memory than the coefficients of every
+// component need.
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 //
 #include <jpeglib.h>
@@ -15,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/image/GrowingBitmap.h"
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/LongJump.h"
@@ -24,6 +31,12 @@ namespace platform::imagefile {
 namespace {
 
 constexpr std::string_view kFormat = "JPEG";
+// Progressive files are written in about ten scans; each scan costs a pass
+// over every block of the image, however few bytes it takes.
+constexpr int kMaxScans = 100;
+// The library's own memory beyond a full-image coefficient buffer (two bytes
+// for each of the 64 coefficients of every block): row buffers and tables.
+constexpr int64_t kLibraryMemorySlack = int64_t{32} << 20;
 
 struct Session;
 
@@ -46,6 +59,7 @@ struct Session {
   std::jmp_buf Jump{};
   ProgressReporter* Progress = nullptr;
   std::exception_ptr CallbackError;  // raised by the progress callback inside the library
+  bool TooManyScans = false;
 
   Session() = default;
   Session(const Session&) = delete;
@@ -63,7 +77,7 @@ Session& OwnerOf(j_common_ptr info) {
 
 bool DamagesPicture(int code) {
   return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
-         code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC;
+         code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION;
 }
 
 void OnMessage(j_common_ptr info, int level) {
@@ -77,6 +91,10 @@ void OnOutput(j_common_ptr) {}
 // the callback cannot cross the library: it is kept and the call jumps out.
 void OnProgress(j_common_ptr info) {
   Session& s = OwnerOf(info);
+  if (s.Info.input_scan_number > kMaxScans) {
+    s.TooManyScans = true;
+    std::longjmp(s.Jump, 1);
+  }
   const jpeg_progress_mgr& m = *info->progress;
   if (m.total_passes <= 0 || m.pass_limit <= 0) return;
   const int64_t scale = 1000000;
@@ -106,6 +124,10 @@ void SetUp(Session& s, const ImageSource& source) {
 // Raises what the failed library call means.
 [[noreturn]] void Fail(Session& s, const ImageSource& source) {
   if (s.CallbackError) std::rethrow_exception(s.CallbackError);
+  if (s.TooManyScans) {
+    throw UnsupportedVariant(source.Path, kFormat,
+                             "более " + std::to_string(kMaxScans) + " проходов");
+  }
   switch (s.Errors.Base.msg_code) {
     case JERR_OUT_OF_MEMORY:
       throw std::bad_alloc();
@@ -118,6 +140,13 @@ void SetUp(Session& s, const ImageSource& source) {
     default:
       throw CorruptFile(source.Path, kFormat);
   }
+}
+
+// Enough for the coefficients of every component at the image's full size,
+// the most any valid file needs (a progressive one keeps them all).
+long DecoderMemoryLimit(const jpeg_decompress_struct& info) {
+  const int64_t blocks = (int64_t{info.image_width} / 8 + 5) * (int64_t{info.image_height} / 8 + 5);
+  return static_cast<long>(blocks * DCTSIZE2 * 2 * info.num_components + kLibraryMemorySlack);
 }
 
 uint8_t Times(unsigned a, unsigned b) {
@@ -150,10 +179,13 @@ Bitmap ReadJpeg(const ImageSource& source) {
   });
   if (!headerRead) Fail(s, source);
   CheckImageSize(source.Path, info.image_width, info.image_height);
+  if (info.arith_code) throw UnsupportedVariant(source.Path, kFormat, "арифметическое кодирование");
+  info.mem->max_memory_to_use = DecoderMemoryLimit(info);
 
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  Bitmap image(static_cast<int32_t>(info.image_width), static_cast<int32_t>(info.image_height));
+  GrowingBitmap image(static_cast<int32_t>(info.image_width),
+                      static_cast<int32_t>(info.image_height));
   std::vector<uint8_t> cmykRow(cmyk ? size_t{info.image_width} * 4 : 0);
 
   const bool decoded = RunGuarded(s.Jump, [&] {
@@ -171,7 +203,7 @@ Bitmap ReadJpeg(const ImageSource& source) {
     jpeg_finish_decompress(&info);
   });
   if (!decoded) Fail(s, source);
-  return image;
+  return image.Finish();
 }
 
 }  // namespace platform::imagefile

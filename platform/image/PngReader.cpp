@@ -3,13 +3,19 @@
 // and alpha are handled by SampleRows. Gamma is not applied: the stored
 // values are the pixels. Errors leave libpng by longjmp (LongJump.h); its
 // warnings are dropped.
+//
+// Deflate packs at most 1032 bytes into one, so before anything of the
+// image's size is allocated, the declared pixels are held against the image
+// data the file holds: a file too short for them is refused as cut short.
 #include <png.h>
+#include <string.h>  // strcasestr
 
 #include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/image/BigEndian.h"
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/LongJump.h"
@@ -20,11 +26,29 @@ namespace platform::imagefile {
 namespace {
 
 constexpr std::string_view kFormat = "PNG";
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr size_t kSignatureSize = 8;
 
 struct Cursor {
   std::span<const uint8_t> Bytes;
   size_t Position = 0;
+  bool OutOfMemory = false;  // the library's error was a failed allocation
 };
+
+// The bytes of every IDAT chunk, up to IEND or the first chunk that runs
+// past the end of the file.
+uint64_t ImageDataBytes(std::span<const uint8_t> bytes) {
+  uint64_t total = 0;
+  size_t at = kSignatureSize;
+  while (bytes.size() - at >= 12) {
+    const uint64_t length = Big32(bytes.data() + at);
+    const uint8_t* type = bytes.data() + at + 4;
+    if (std::memcmp(type, "IEND", 4) == 0 || length > bytes.size() - at - 12) break;
+    if (std::memcmp(type, "IDAT", 4) == 0) total += length;
+    at += static_cast<size_t>(length) + 12;
+  }
+  return total;
+}
 
 void ReadData(png_structp png, png_bytep out, size_t length) {
   auto* cursor = static_cast<Cursor*>(png_get_io_ptr(png));
@@ -33,7 +57,11 @@ void ReadData(png_structp png, png_bytep out, size_t length) {
   cursor->Position += length;
 }
 
-[[noreturn]] void OnError(png_structp png, png_const_charp) {
+// libpng reports every failed allocation with a message about memory.
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  if (strcasestr(message, "memory") != nullptr) {
+    static_cast<Cursor*>(png_get_io_ptr(png))->OutOfMemory = true;
+  }
   png_longjmp(png, 1);
 }
 void OnWarning(png_structp, png_const_charp) {}
@@ -58,6 +86,7 @@ class PngDecoder {
   png_structp Png() const { return png_; }
   png_infop Info() const { return info_; }
   std::jmp_buf& Jump() const { return png_jmpbuf(png_); }
+  bool OutOfMemory() const { return cursor_.OutOfMemory; }
 
  private:
   Cursor cursor_;
@@ -105,10 +134,18 @@ Bitmap ReadPng(const ImageSource& source) {
   png_structp png = decoder.Png();
   png_infop info = decoder.Info();
   RowFormat f;
-  const auto fail = [&] { return CorruptFile(source.Path, kFormat); };
+  const auto fail = [&] {
+    if (decoder.OutOfMemory()) throw std::bad_alloc();
+    return CorruptFile(source.Path, kFormat);
+  };
 
   if (!RunGuarded(decoder.Jump(), [&] { png_read_info(png, info); })) throw fail();
-  CheckImageSize(source.Path, png_get_image_width(png, info), png_get_image_height(png, info));
+  const uint64_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  CheckImageSize(source.Path, width, height);
+  const uint64_t pixelBits = uint64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
+  if ((width * height * pixelBits / 8) / kMaxDeflateRatio > ImageDataBytes(source.Bytes)) {
+    throw fail();
+  }
   if (!RunGuarded(decoder.Jump(), [&] { f = SetUpTransformations(png, info); })) throw fail();
   const size_t expectedBytes =
       static_cast<size_t>(f.Width) * static_cast<size_t>(f.Layout.Stride) * (f.Wide ? 2 : 1);

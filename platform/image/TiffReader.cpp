@@ -6,6 +6,15 @@
 // kind gets the same 16-to-8-bit reduction as the other formats. The
 // Orientation tag is not applied. Errors and warnings are caught by handlers
 // of this file's own; nothing is printed.
+//
+// A file of more than one full-size page is refused, so that no page is
+// left out unseen; reduced-resolution copies and masks do not count. The
+// library reads the blocks straight from the loader's bytes, never copying
+// them; a block buffer takes memory only as far as it is decoded, a block is
+// held against the most its compression can expand, and the bitmap grows
+// with the decoded rows, so a file cut short costs memory in proportion to
+// what it holds.
+#include <string.h>  // strcasestr
 #include <tiffio.h>
 
 #include <algorithm>
@@ -13,6 +22,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/image/GrowingBitmap.h"
 #include "platform/image/ImageErrors.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/SampleRows.h"
@@ -34,7 +44,8 @@ constexpr uint16_t kMaxSamplesPerPixel = 8;
 struct Memory {
   std::span<const uint8_t> Bytes;
   uint64_t Position = 0;
-  bool Failed = false;  // the library reported an error
+  bool Failed = false;       // the library reported an error
+  bool OutOfMemory = false;  // one of them was a failed allocation
 };
 
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t length) {
@@ -64,13 +75,25 @@ int CloseProc(thandle_t) {
 toff_t SizeProc(thandle_t handle) {
   return static_cast<Memory*>(handle)->Bytes.size();
 }
-int MapProc(thandle_t, void**, toff_t*) {
-  return 0;
+// The library reads the blocks in place: it only ever reads a mapping.
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+  const auto* m = static_cast<Memory*>(handle);
+  *base = const_cast<uint8_t*>(m->Bytes.data());
+  *size = m->Bytes.size();
+  return 1;
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-int OnError(TIFF*, void* user, const char*, const char*, va_list) {
-  static_cast<Memory*>(user)->Failed = true;
+// The library words a failed allocation in one of these ways.
+bool TellsOfMemory(const char* message) {
+  return strcasestr(message, "memory") != nullptr || strcasestr(message, "no space") != nullptr ||
+         strcasestr(message, "cannot allocate") != nullptr;
+}
+
+int OnError(TIFF*, void* user, const char*, const char* format, va_list) {
+  auto* m = static_cast<Memory*>(user);
+  m->Failed = true;
+  if (format != nullptr && TellsOfMemory(format)) m->OutOfMemory = true;
   return 1;  // handled: the library's default handler prints nothing
 }
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
@@ -88,7 +111,7 @@ Tiff Open(Memory& memory) {
   if (!options) throw std::bad_alloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &memory);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &memory);
-  return Tiff(TIFFClientOpenExt("", "rm", &memory, ReadProc, WriteProc, SeekProc, CloseProc,
+  return Tiff(TIFFClientOpenExt("", "r", &memory, ReadProc, WriteProc, SeekProc, CloseProc,
                                 SizeProc, MapProc, UnmapProc, options.get()));
 }
 
@@ -105,8 +128,38 @@ struct Layout {
   bool SeparatePlanes = false;
   uint32_t BlockWidth = 0;
   uint32_t BlockHeight = 0;
+  uint16_t Compression = COMPRESSION_NONE;
   std::vector<uint16_t> Colormap;  // red, green, blue entries, 16 bits each
 };
+
+// Pages other than reduced-resolution copies and transparency masks.
+int CountFullPages(TIFF* tif) {
+  int pages = 0;
+  do {
+    uint32_t type = 0;
+    TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &type);
+    if ((type & (FILETYPE_REDUCEDIMAGE | FILETYPE_MASK)) == 0) ++pages;
+  } while (TIFFReadDirectory(tif) == 1);
+  return pages;
+}
+
+// The most a block's data can grow when decoded, by its compression; 0 where
+// the compression sets no useful bound.
+uint64_t MaxExpansion(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:  // a run of 128 bytes in two
+      return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return 1032;
+    case COMPRESSION_LZW:  // a 9-bit code stands for at most 4096 bytes
+      return 4096 * 8 / 9 + 1;
+    default:
+      return 0;
+  }
+}
 
 class LayoutReader {
  public:
@@ -122,6 +175,7 @@ class LayoutReader {
     TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLESPERPIXEL, &l.SamplesPerPixel);
     TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(tif_, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif_, TIFFTAG_COMPRESSION, &l.Compression);
     Require(TIFFGetField(tif_, TIFFTAG_PHOTOMETRIC, &l.Photometric) == 1);
     if (sampleFormat != SAMPLEFORMAT_UINT) Unsupported("отсчёты со знаком или дробные");
     if (l.BitsPerSample != 8 && l.BitsPerSample != 16) {
@@ -221,20 +275,22 @@ class LayoutReader {
 };
 
 // Decodes the blocks of samples of type T and converts them into the bitmap.
+// The block buffers are left uninitialised: their pages are taken only as
+// the library writes them.
 template <typename T>
 class BlockDecoder {
  public:
   BlockDecoder(TIFF* tif, const Memory& memory, const Layout& l, const ImageSource& source)
       : tif_(tif), memory_(memory), l_(l), source_(source) {
     const size_t planes = l.SeparatePlanes ? l.SamplesPerPixel : 1;
-    const size_t samples = size_t{l.BlockWidth} * l.BlockHeight * (l.SamplesPerPixel / planes);
-    planes_.assign(planes, std::vector<T>(samples));
+    blockSamples_ = size_t{l.BlockWidth} * l.BlockHeight * (l.SamplesPerPixel / planes);
+    for (size_t p = 0; p < planes; ++p) planes_.emplace_back(new T[blockSamples_]);
     gathered_.resize(size_t{l.BlockWidth} * l.SamplesPerPixel);
     expanded_.resize(size_t{l.BlockWidth} * 4);
   }
 
   Bitmap Decode() {
-    Bitmap image(static_cast<int32_t>(l_.Width), static_cast<int32_t>(l_.Height));
+    GrowingBitmap image(static_cast<int32_t>(l_.Width), static_cast<int32_t>(l_.Height));
     const uint64_t across = (uint64_t{l_.Width} + l_.BlockWidth - 1) / l_.BlockWidth;
     const uint64_t down = (uint64_t{l_.Height} + l_.BlockHeight - 1) / l_.BlockHeight;
     uint64_t done = 0;
@@ -249,22 +305,26 @@ class BlockDecoder {
         source_.Progress.Report(static_cast<int64_t>(++done), static_cast<int64_t>(across * down));
       }
     }
-    return image;
+    return image.Finish();
   }
 
  private:
   void ReadBlock(uint32_t x, uint32_t y, uint16_t plane, uint32_t rows) {
-    std::vector<T>& buffer = planes_[plane];
-    const tmsize_t capacity = static_cast<tmsize_t>(buffer.size() * sizeof(T));
+    T* buffer = planes_[plane].get();
+    const tmsize_t capacity = static_cast<tmsize_t>(blockSamples_ * sizeof(T));
     const tmsize_t rowBytes = capacity / l_.BlockHeight;
-    tmsize_t n = 0;
-    if (l_.Tiled) {
-      n = TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, x, y, 0, plane), buffer.data(), capacity);
-      rows = l_.BlockHeight;  // a tile is always whole
-    } else {
-      n = TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, y, plane), buffer.data(), capacity);
+    if (l_.Tiled) rows = l_.BlockHeight;  // a tile is always whole
+    const uint32_t block =
+        l_.Tiled ? TIFFComputeTile(tif_, x, y, 0, plane) : TIFFComputeStrip(tif_, y, plane);
+    const uint64_t needed = static_cast<uint64_t>(rowBytes) * rows;
+    const uint64_t expansion = MaxExpansion(l_.Compression);
+    if (expansion != 0 && needed > expansion * TIFFGetStrileByteCount(tif_, block)) {
+      throw CorruptFile(source_.Path, kFormat);
     }
-    if (memory_.Failed || n < rowBytes * static_cast<tmsize_t>(rows)) {
+    const tmsize_t n = l_.Tiled ? TIFFReadEncodedTile(tif_, block, buffer, capacity)
+                                : TIFFReadEncodedStrip(tif_, block, buffer, capacity);
+    if (memory_.OutOfMemory) throw std::bad_alloc();
+    if (memory_.Failed || n < static_cast<tmsize_t>(needed)) {
       throw CorruptFile(source_.Path, kFormat);
     }
   }
@@ -274,7 +334,7 @@ class BlockDecoder {
     const size_t spp = l_.SamplesPerPixel;
     const T* samples = nullptr;
     if (planes_.size() == 1) {
-      samples = planes_[0].data() + size_t{r} * l_.BlockWidth * spp;
+      samples = planes_[0].get() + size_t{r} * l_.BlockWidth * spp;
     } else {
       for (size_t i = 0; i < columns; ++i) {
         for (size_t p = 0; p < spp; ++p) {
@@ -322,7 +382,8 @@ class BlockDecoder {
   const Memory& memory_;
   const Layout& l_;
   const ImageSource& source_;
-  std::vector<std::vector<T>> planes_;
+  size_t blockSamples_ = 0;
+  std::vector<std::unique_ptr<T[]>> planes_;
   std::vector<T> gathered_;
   std::vector<uint16_t> expanded_;
 };
@@ -332,11 +393,17 @@ class BlockDecoder {
 Bitmap ReadTiff(const ImageSource& source) {
   Memory memory{source.Bytes};
   const Tiff tif = Open(memory);
+  if (memory.OutOfMemory) throw std::bad_alloc();
   if (!tif) throw CorruptFile(source.Path, kFormat);
+  if (const int pages = CountFullPages(tif.get()); pages > 1) {
+    throw UnsupportedVariant(source.Path, kFormat, "несколько страниц: " + std::to_string(pages));
+  }
+  if (TIFFSetDirectory(tif.get(), 0) != 1) throw CorruptFile(source.Path, kFormat);
   const Layout layout = LayoutReader(tif.get(), source).Read();
   // Errors the library recovered from while reading the directory do not
   // count; from here on any error means the picture is damaged.
   memory.Failed = false;
+  memory.OutOfMemory = false;
   if (layout.BitsPerSample == 16) {
     return BlockDecoder<uint16_t>(tif.get(), memory, layout, source).Decode();
   }

@@ -120,6 +120,16 @@ void WriteJpeg(const std::string& path, const JpegImage& image) {
     info.comp_info[c].v_samp_factor = 1;
   }
   if (image.Progressive) jpeg_simple_progression(&info);
+  std::vector<jpeg_scan_info> scans;
+  if (image.ScanPerCoefficient) {
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (const int refine : {0, 1}) {
+      for (int k = 1; k < DCTSIZE2; ++k) scans.push_back({1, {0}, k, k, refine, 1 - refine});
+    }
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+  }
+  info.arith_code = image.Arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   const size_t stride = static_cast<size_t>(image.Width) * image.Components;
   while (info.next_scanline < info.image_height) {
@@ -171,9 +181,11 @@ void WriteJpeg2000(const std::string& path, const J2kImage& image) {
   if (!ok) throw std::runtime_error("OpenJPEG failed writing " + path);
 }
 
-void WriteTiff(const std::string& path, const TiffImage& image) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (tif == nullptr) throw std::runtime_error("cannot create " + path);
+namespace {
+
+void WriteTiffPage(TIFF* tif, const std::string& path, const TiffImage& image,
+                   uint32_t subfileType) {
+  if (subfileType != 0) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, subfileType);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.Width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.Height);
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, image.BitsPerSample);
@@ -236,6 +248,18 @@ void WriteTiff(const std::string& path, const TiffImage& image) {
         if (written < 0) throw std::runtime_error("libtiff failed writing " + path);
       }
     }
+  }
+}
+
+}  // namespace
+
+void WriteTiff(const std::string& path, const TiffImage& image) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (tif == nullptr) throw std::runtime_error("cannot create " + path);
+  WriteTiffPage(tif, path, image, 0);
+  for (const uint32_t subfileType : image.FurtherPages) {
+    TIFFWriteDirectory(tif);
+    WriteTiffPage(tif, path, image, subfileType);
   }
   TIFFClose(tif);
 }

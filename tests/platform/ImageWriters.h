@@ -49,6 +49,10 @@ struct JpegImage {
   int ColourSpace = 0;
   std::vector<uint8_t> Samples{};
   bool Progressive = false;
+  bool Arithmetic = false;  // arithmetic coding instead of Huffman
+  // Grey only: progressive in 127 scans, each coefficient in a scan of its
+  // own, first its high bits, then its last bit.
+  bool ScanPerCoefficient = false;
 };
 void WriteJpeg(const std::string& path, const JpegImage& image);
 
@@ -77,6 +81,8 @@ struct TiffImage {
   std::vector<uint16_t> ExtraSamples{};
   std::vector<uint16_t> Colormap{};  // all red entries, then green, then blue
   std::vector<uint16_t> Samples{};   // interleaved
+  // The NewSubfileType of each further page; each page repeats the image.
+  std::vector<uint32_t> FurtherPages{};
 };
 void WriteTiff(const std::string& path, const TiffImage& image);
 

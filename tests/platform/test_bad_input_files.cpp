@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,103 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "CraftedFiles.h"
 #include "ImageWriters.h"
+#include "PeakMemory.h"
 #include "platform/image/ImageFile.h"
 
 namespace {
 
 using platform::ImageError;
 using platform::LoadImageFile;
-
-// The message of the ImageError that loading `path` raises; empty when it loads.
-std::string LoadError(const std::string& path) {
-  try {
-    LoadImageFile(path);
-  } catch (const ImageError& e) {
-    return e.what();
-  }
-  return {};
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// A value of the form "VmHWM:   1234 kB" from /proc/self/status, in kilobytes.
-long StatusKb(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string name;
-  long value = -1;
-  while (status >> name) {
-    if (name == key + ":") {
-      status >> value;
-      return value;
-    }
-    status.ignore(4096, '\n');
-  }
-  return -1;
-}
-
-// How far the peak resident memory of this process rises above what is
-// resident now while `work` runs, in kilobytes. Meant for a child process:
-// the peak is reset for the whole process first.
-long PeakGrowthKb(const std::function<void()>& work) {
-  {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";  // resets the peak to the current resident size
-  }
-  const long before = StatusKb("VmRSS");
-  work();
-  return StatusKb("VmHWM") - before;
-}
-
-// The bytes of a PNG file that declares width x height 8-bit grey pixels and
-// holds the compressed data of only one row: a large image cut short.
-std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
-  std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  const auto put32 = [&out](uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-    put32(static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(
-        static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
-  };
-  std::vector<uint8_t> header;
-  for (uint32_t v : {width, height}) {
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>(v >> shift));
-  }
-  header.insert(header.end(), {8, 0, 0, 0, 0});  // 8 bits, grey, deflate, no interlace
-  chunk("IHDR", header);
-  const std::vector<uint8_t> row(width + 1, 0);  // filter byte, then the pixels
-  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(row.size())));
-  uLongf packedSize = static_cast<uLongf>(packed.size());
-  compress(packed.data(), &packedSize, row.data(), static_cast<uLong>(row.size()));
-  packed.resize(packedSize);
-  chunk("IDAT", packed);
-  chunk("IEND", {});
-  return out;
-}
-
-// Loads `path` in a child process and expects an ImageError whose message
-// holds `part`, raised while the peak resident memory grows by less than
-// 64 MB: the file is refused before anything of the declared image's size is
-// allocated. The child keeps the reset of the peak from touching the tests.
-void ExpectRefusedBeforeAllocating(const std::string& path, const std::string& part) {
-  SCOPED_TRACE(path);
-  if (!std::ofstream("/proc/self/clear_refs")) GTEST_SKIP() << "the peak memory cannot be reset";
-  EXPECT_EXIT(
-      {
-        std::string message;
-        const long growth = PeakGrowthKb([&] { message = LoadError(path); });
-        std::fprintf(stderr, "%s; peak grew by %ld kB\n", message.c_str(), growth);
-        std::_Exit(Contains(message, part) && growth >= 0 && growth < 64 * 1024 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-}
+using testimage::Contains;
+using testimage::ExpectRefusedBeforeAllocating;
+using testimage::LoadError;
 
 // A declared size beyond the limit is refused from the header alone (a
 // bitmap of that size would take 10.8 GB).
@@ -122,7 +36,7 @@ TEST(BadInputFiles, DeclaredSixtyThousandSquareIsRefusedBeforeAllocating) {
   testimage::TempDir dir;
   const std::string bmp = dir.File("huge.bmp"), png = dir.File("huge.png");
   testimage::WriteBytes(bmp, testimage::BmpBytes({.Width = 60000, .Height = 60000}));
-  testimage::WriteBytes(png, PngHeaderOnly(60000, 60000));
+  testimage::WriteBytes(png, testimage::PngHeaderOnly({.Width = 60000, .Height = 60000}));
   for (const std::string& path : {bmp, png}) {
     ExpectRefusedBeforeAllocating(path, "слишком велико: 60000 × 60000 пикселей");
   }
