@@ -80,12 +80,21 @@ uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap) {
 }
 
 double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
-                        int32_t NColors) {
+                        int32_t NColors, TColourCounts* Counted) {
   platform::ColorHistogram histogram;
   const platform::RowProgress progress(Bitmap.Height());
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
     histogram.AddRow(Bitmap.ScanLine(y), Bitmap.Width());
     progress.Report(OnProgress, y);
+  }
+  if (Counted != nullptr) {
+    Counted->Keys.clear();
+    Counted->Counts.clear();
+    if (histogram.Keys().size() <= kMaxHandedColours) {
+      Counted->Keys = histogram.Keys();
+      Counted->Counts.reserve(Counted->Keys.size());
+      for (const uint32_t key : Counted->Keys) Counted->Counts.push_back(histogram.Count(key));
+    }
   }
   const platform::ColorQuantizer quantizer(histogram, NColors);
   // Each entry is counted with all its pixels when its first colour comes up
