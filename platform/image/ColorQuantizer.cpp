@@ -154,35 +154,46 @@ Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
   return box;
 }
 
-// The same box from exact colours, its squared sums added up as whole
-// numbers: the same values, whatever the order of the items.
-Box MakeBox(const std::vector<ColourCount>& items, size_t begin, size_t end) {
-  Box box;
-  box.begin = begin;
-  box.end = end;
-  uint64_t squares[3] = {};
-  for (size_t i = begin; i < end; ++i) {
-    const uint64_t count = items[i].count;
-    box.weight += count;
+// The statistics of a box of exact colours, its squared sums added up as
+// whole numbers: the same values, whatever the order of the items.
+class WholeSums {
+ public:
+  void Add(const ColourCount& item) {
+    const uint64_t count = item.count;
+    box_.weight += count;
     for (int c = 0; c < 3; ++c) {
-      const uint8_t v = Channel(items[i].key, c);
-      box.sum[c] += count * v;
-      squares[c] += count * v * v;
-      box.lo[c] = std::min(box.lo[c], v);
-      box.hi[c] = std::max(box.hi[c], v);
+      const uint8_t v = Channel(item.key, c);
+      box_.sum[c] += count * v;
+      squares_[c] += count * v * v;
+      box_.lo[c] = std::min(box_.lo[c], v);
+      box_.hi[c] = std::max(box_.hi[c], v);
     }
   }
-  const long double exact[3] = {static_cast<long double>(squares[0]),
-                                static_cast<long double>(squares[1]),
-                                static_cast<long double>(squares[2])};
-  box.Finish(exact);
-  return box;
+  Box Finish(size_t begin, size_t end) {
+    box_.begin = begin;
+    box_.end = end;
+    const long double exact[3] = {static_cast<long double>(squares_[0]),
+                                  static_cast<long double>(squares_[1]),
+                                  static_cast<long double>(squares_[2])};
+    box_.Finish(exact);
+    return box_;
+  }
+
+ private:
+  Box box_;
+  uint64_t squares_[3] = {};
+};
+
+Box MakeBox(const std::vector<ColourCount>& items, size_t begin, size_t end) {
+  WholeSums sums;
+  for (size_t i = begin; i < end; ++i) sums.Add(items[i]);
+  return sums.Finish(begin, end);
 }
 
-// Splits a box of at least two items at the weighted median of its axis;
-// both halves keep at least one item.
+// The weighted median of the box's axis: the first level at which the items
+// at or below it hold at least half the weight, short of the top level.
 template <class ItemType>
-std::pair<Box, Box> SplitBox(std::vector<ItemType>& items, const Box& box) {
+int AxisMedian(const std::vector<ItemType>& items, const Box& box) {
   const int a = box.axis;
   std::array<uint64_t, 256> weights{};
   for (size_t i = box.begin; i < box.end; ++i) weights[Coord(items[i], a)] += Weight(items[i]);
@@ -195,12 +206,38 @@ std::pair<Box, Box> SplitBox(std::vector<ItemType>& items, const Box& box) {
     median = box.hi[a] - 1;
     while (weights[median] == 0) --median;
   }
+  return median;
+}
+
+// Splits a box of at least two items at the weighted median of its axis;
+// both halves keep at least one item. The extended-precision sums of the
+// halves follow the order std::partition leaves the items in.
+std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+  const int a = box.axis, median = AxisMedian(items, box);
   const auto first = items.begin() + static_cast<std::ptrdiff_t>(box.begin);
   const auto last = items.begin() + static_cast<std::ptrdiff_t>(box.end);
   const auto mid =
-      std::partition(first, last, [&](const ItemType& item) { return Coord(item, a) <= median; });
+      std::partition(first, last, [&](const Item& item) { return Coord(item, a) <= median; });
   const size_t split = static_cast<size_t>(mid - items.begin());
   return {MakeBox(items, box.begin, split), MakeBox(items, split, box.end)};
+}
+
+// The same for exact colours, whose order does not matter: each half is
+// measured as the partition passes over its items, in one pass.
+std::pair<Box, Box> SplitBox(std::vector<ColourCount>& items, const Box& box) {
+  const int a = box.axis, median = AxisMedian(items, box);
+  const auto below = [&](size_t i) { return Coord(items[i], a) <= median; };
+  WholeSums low, high;
+  size_t i = box.begin, j = box.end;
+  for (;;) {
+    while (i < j && below(i)) low.Add(items[i++]);
+    while (i < j && !below(j - 1)) high.Add(items[--j]);
+    if (i == j) break;
+    std::swap(items[i], items[j - 1]);
+    low.Add(items[i++]);
+    high.Add(items[--j]);
+  }
+  return {low.Finish(box.begin, i), high.Finish(i, box.end)};
 }
 
 // Splits, up to n - 1 times, the box with the largest error (the older one on
