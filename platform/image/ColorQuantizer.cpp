@@ -1,7 +1,9 @@
 #include "platform/image/ColorQuantizer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
 #include <queue>
 
 namespace platform {
@@ -30,10 +32,22 @@ struct Item {
   long double square[3] = {};
 };
 
+// One exact colour and its pixels, for the median cut in whole numbers.
+struct ColourCount {
+  uint32_t key = 0;
+  uint32_t count = 0;
+};
+
 // Up to this many distinct colours the median cut works on the colours
 // themselves; beyond, on cells of 4 x 4 x 4 levels (2^18 cells at most).
 constexpr size_t kMaxExactItems = size_t{1} << 18;
 constexpr int kCellShift = 2;
+
+// Below this many pixels a colour's sum, count x value, stays below 2^32, so
+// its square and its share of the squared sums, count x value^2, are whole
+// numbers that extended precision holds exactly, and so are their sums
+// (below 2^64).
+constexpr uint32_t kMaxWholeCount = uint32_t{1} << 24;
 
 std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
   std::vector<Item> items;
@@ -62,6 +76,22 @@ std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
   return items;
 }
 
+// The colours in ascending key order when each counts fewer than
+// kMaxWholeCount pixels and there are at most kMaxExactItems of them; else
+// nothing.
+std::vector<ColourCount> CollectWholeItems(ColorTable& counts, size_t distinct) {
+  std::vector<ColourCount> items;
+  if (distinct > kMaxExactItems) return items;
+  items.reserve(distinct);
+  bool whole = true;
+  counts.ForEach([&](uint32_t key, uint32_t count) {
+    items.push_back(ColourCount{key, count});
+    whole = whole && count < kMaxWholeCount;
+  });
+  if (!whole) items.clear();
+  return items;
+}
+
 // A box of the colour space: a range of the item list with its statistics.
 struct Box {
   size_t begin = 0, end = 0;
@@ -70,12 +100,28 @@ struct Box {
   uint8_t lo[3] = {255, 255, 255}, hi[3] = {};
   long double error = 0;  // the squared error that splitting items apart can remove
   int axis = 0;           // the channel of the largest error among those not flat
+  // Of a box of exact colours: the pixels at every level of each channel.
+  std::shared_ptr<const std::array<std::array<uint64_t, 256>, 3>> levels;
 
   bool Splittable() const { return end - begin >= 2; }
   Bgr Mean() const {
     uint8_t m[3];
     for (int c = 0; c < 3; ++c) m[c] = static_cast<uint8_t>((sum[c] + weight / 2) / weight);
     return Bgr{m[0], m[1], m[2]};
+  }
+
+  // The error and the axis, from the sums of the items' squares.
+  void Finish(const long double squares[3]) {
+    long double axisError = -std::numeric_limits<long double>::infinity();
+    for (int c = 2; c >= 0; --c) {  // red, green, blue: the first wins a tie
+      const long double s = static_cast<long double>(sum[c]);
+      const long double e = squares[c] - s * s / weight;
+      error += e;
+      if (lo[c] < hi[c] && e > axisError) {
+        axisError = e;
+        axis = c;
+      }
+    }
   }
 };
 
@@ -94,34 +140,80 @@ Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
       box.hi[c] = std::max(box.hi[c], item.coord[c]);
     }
   }
-  long double axisError = -std::numeric_limits<long double>::infinity();
-  for (int c = 2; c >= 0; --c) {  // red, green, blue: the first wins a tie
-    const long double s = static_cast<long double>(box.sum[c]);
-    const long double e = squares[c] - s * s / box.weight;
-    box.error += e;
-    if (box.lo[c] < box.hi[c] && e > axisError) {
-      axisError = e;
-      box.axis = c;
-    }
-  }
+  box.Finish(squares);
   return box;
 }
 
-// Splits a box of at least two items at the weighted median of its axis;
-// both halves keep at least one item.
-std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+// The pixels of a box of exact colours at every level of each channel, added
+// up as the items pass. The box's statistics follow from them in whole
+// numbers, the same whatever the order of the items, and so does the
+// weighted median of any axis, without another pass over the items.
+class WholeLevels {
+ public:
+  WholeLevels() : levels_(std::make_shared<Levels>()) {}
+  void Add(const ColourCount& item) {
+    for (int c = 0; c < 3; ++c) (*levels_)[size_t(c)][Channel(item.key, c)] += item.count;
+  }
+  Box Finish(size_t begin, size_t end) {
+    Box box;
+    box.begin = begin;
+    box.end = end;
+    uint64_t squares[3] = {};
+    for (size_t c = 0; c < 3; ++c) {
+      for (uint32_t v = 0; v < 256; ++v) {
+        const uint64_t w = (*levels_)[c][v];
+        if (w == 0) continue;
+        if (box.lo[c] > v) box.lo[c] = static_cast<uint8_t>(v);
+        box.hi[c] = static_cast<uint8_t>(v);
+        if (c == 0) box.weight += w;
+        box.sum[c] += w * v;
+        squares[c] += w * v * v;
+      }
+    }
+    const long double exact[3] = {static_cast<long double>(squares[0]),
+                                  static_cast<long double>(squares[1]),
+                                  static_cast<long double>(squares[2])};
+    box.Finish(exact);
+    box.levels = levels_;
+    return box;
+  }
+
+ private:
+  using Levels = std::array<std::array<uint64_t, 256>, 3>;
+  std::shared_ptr<Levels> levels_;
+};
+
+Box MakeBox(const std::vector<ColourCount>& items, size_t begin, size_t end) {
+  WholeLevels levels;
+  for (size_t i = begin; i < end; ++i) levels.Add(items[i]);
+  return levels.Finish(begin, end);
+}
+
+// The weighted median of the box's axis, given the pixels at every level of
+// it: the first level at which the items at or below it hold at least half
+// the weight, short of the top level.
+int AxisMedian(const std::array<uint64_t, 256>& weights, const Box& box) {
   const int a = box.axis;
-  std::array<uint64_t, 256> weights{};
-  for (size_t i = box.begin; i < box.end; ++i) weights[items[i].coord[a]] += items[i].weight;
   int median = box.lo[a];
   for (uint64_t below = 0; median < box.hi[a]; ++median) {
-    below += weights[median];
+    below += weights[size_t(median)];
     if (2 * below >= box.weight) break;
   }
   if (median >= box.hi[a]) {
     median = box.hi[a] - 1;
-    while (weights[median] == 0) --median;
+    while (weights[size_t(median)] == 0) --median;
   }
+  return median;
+}
+
+// Splits a box of at least two items at the weighted median of its axis;
+// both halves keep at least one item. The extended-precision sums of the
+// halves follow the order std::partition leaves the items in.
+std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+  const int a = box.axis;
+  std::array<uint64_t, 256> weights{};
+  for (size_t i = box.begin; i < box.end; ++i) weights[items[i].coord[a]] += items[i].weight;
+  const int median = AxisMedian(weights, box);
   const auto first = items.begin() + static_cast<std::ptrdiff_t>(box.begin);
   const auto last = items.begin() + static_cast<std::ptrdiff_t>(box.end);
   const auto mid =
@@ -130,9 +222,30 @@ std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
   return {MakeBox(items, box.begin, split), MakeBox(items, split, box.end)};
 }
 
+// The same for exact colours, whose order does not matter: the median comes
+// from the box's levels, and each half is measured as the partition passes
+// over its items, in one pass.
+std::pair<Box, Box> SplitBox(std::vector<ColourCount>& items, const Box& box) {
+  const int a = box.axis, median = AxisMedian((*box.levels)[size_t(a)], box);
+  const auto below = [&](size_t i) { return Channel(items[i].key, a) <= median; };
+  WholeLevels low, high;
+  size_t i = box.begin, j = box.end;
+  for (;;) {
+    while (i < j && below(i)) low.Add(items[i++]);
+    while (i < j && !below(j - 1)) high.Add(items[--j]);
+    if (i == j) break;
+    std::swap(items[i], items[j - 1]);
+    low.Add(items[i++]);
+    high.Add(items[--j]);
+  }
+  return {low.Finish(box.begin, i), high.Finish(i, box.end)};
+}
+
 // Splits, up to n - 1 times, the box with the largest error (the older one on
-// a tie); the entries are the rounded weighted means of the final boxes.
-std::vector<Bgr> MedianCut(std::vector<Item>& items, int32_t n) {
+// a tie). Returns the final boxes, whose rounded weighted means are the
+// entries, in the palette's order; each holds its range of the items.
+template <class ItemType>
+std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
   std::vector<Box> boxes{MakeBox(items, 0, items.size())};
   std::vector<bool> split{false};
   const auto lessUrgent = [&boxes](size_t a, size_t b) {
@@ -146,17 +259,39 @@ std::vector<Bgr> MedianCut(std::vector<Item>& items, int32_t n) {
     queue.pop();
     auto halves = SplitBox(items, boxes[i]);
     split[i] = true;
+    boxes[i].levels.reset();
     for (Box* half : {&halves.first, &halves.second}) {
       boxes.push_back(*half);
       split.push_back(false);
       if (half->Splittable()) queue.push(boxes.size() - 1);
     }
   }
-  std::vector<Bgr> palette;
+  std::vector<Box> leaves;
   for (size_t i = 0; i < boxes.size(); ++i)
-    if (!split[i]) palette.push_back(boxes[i].Mean());
+    if (!split[i]) leaves.push_back(boxes[i]);
+  return leaves;
+}
+
+std::vector<Bgr> Means(const std::vector<Box>& leaves) {
+  std::vector<Bgr> palette;
+  for (const Box& box : leaves) palette.push_back(box.Mean());
   return palette;
 }
+
+}  // namespace
+
+std::vector<Bgr> MedianCutPalette(ColorTable& counts, size_t distinct, int32_t n) {
+  std::vector<ColourCount> whole = CollectWholeItems(counts, distinct);
+  if (!whole.empty()) return Means(MedianCut(whole, n));
+  return PlainMedianCutPalette(counts, distinct, n);
+}
+
+std::vector<Bgr> PlainMedianCutPalette(ColorTable& counts, size_t distinct, int32_t n) {
+  std::vector<Item> items = CollectItems(counts, distinct);
+  return Means(MedianCut(items, n));
+}
+
+namespace {
 
 // ---- Nearest entries ----------------------------------------------------------
 
@@ -170,12 +305,16 @@ class NearestFinder {
   explicit NearestFinder(const std::vector<Bgr>& palette)
       : palette_(palette), start_(kCellCount + 1, kUnknown), end_(kCellCount, 0) {}
 
-  int32_t operator()(uint32_t key) {
+  // `guess`, when not negative, is an entry that is probably nearest (the
+  // colour's own box): starting from it ends the search sooner, with the
+  // same answer.
+  int32_t operator()(uint32_t key, int32_t guess = -1) {
     const int cell =
         static_cast<int>(((key >> 19) & 31) << 10 | ((key >> 11) & 31) << 5 | ((key >> 3) & 31));
     if (start_[cell] == kUnknown) FindCandidates(cell);
     const Bgr color = KeyToBgr(key);
     int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
+    if (guess >= 0) best = guess, bestD = SquaredDistance(color, palette_[size_t(guess)]);
     for (uint32_t k = start_[cell]; k < end_[cell]; ++k) {
       const Candidate& c = pool_[k];
       if (c.least > bestD) break;
@@ -277,10 +416,27 @@ void ColorQuantizer::BuildExact(const std::vector<uint32_t>& keys) {
 }
 
 void ColorQuantizer::BuildMedianCut(size_t distinct) {
-  {
-    std::vector<Item> items = CollectItems(index_, distinct);
-    palette_ = MedianCut(items, nColors_);
+  std::vector<ColourCount> whole = CollectWholeItems(index_, distinct);
+  if (whole.empty()) {
+    palette_ = PlainMedianCutPalette(index_, distinct, nColors_);
+    MapToNearest();
+    return;
   }
+  const std::vector<Box> leaves = MedianCut(whole, nColors_);
+  palette_ = Means(leaves);
+  entryPixels_.assign(palette_.size(), 0);
+  // Colour by colour, box by box: a colour's own box is the likely nearest.
+  NearestFinder nearest(palette_);
+  for (size_t own = 0; own < leaves.size(); ++own) {
+    for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
+      const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(own));
+      entryPixels_[static_cast<size_t>(entry)] += whole[i].count;
+      index_.At(whole[i].key) = static_cast<uint32_t>(entry) + 1;
+    }
+  }
+}
+
+void ColorQuantizer::MapToNearest() {
   entryPixels_.assign(palette_.size(), 0);
   NearestFinder nearest(palette_);
   index_.ForEach([&](uint32_t key, uint32_t& value) {
