@@ -1,6 +1,7 @@
 #include "app/ErrorBox.h"
 
 #include <QDebug>
+#include <new>
 
 #include "app/Dialogs.h"
 
@@ -17,6 +18,9 @@ void ShowCurrentException() noexcept {
   try {
     try {
       throw;
+    } catch (const std::bad_alloc&) {
+      // The library's own text ("std::bad_alloc") tells the operator nothing.
+      ShowErrorBox(QStringLiteral("Недостаточно памяти"));
     } catch (const std::exception& error) {
       ShowErrorBox(QString::fromUtf8(error.what()));
     } catch (...) {

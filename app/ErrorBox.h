@@ -17,8 +17,9 @@ QString MessageWithFullStop(const QString& message);
 // Shows `message` (with the full-stop rule) in the error box.
 void ShowErrorBox(const QString& message);
 
-// Shows the exception being handled: its message for a std::exception, a
-// fixed text for anything else. Call only inside a catch block.
+// Shows the exception being handled: "Недостаточно памяти" for memory
+// exhausted, its message for any other std::exception, a fixed text for
+// anything else. Call only inside a catch block.
 void ShowCurrentException() noexcept;
 
 // Runs `body`; an exception it throws is shown in the error box and goes no

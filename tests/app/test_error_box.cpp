@@ -42,11 +42,13 @@ TEST(ErrorBox, RunGuardedShowsWhatTheBodyThrows) {
   TRecordingDialogs dialogs;
   RunGuarded([] { throw std::runtime_error("Не удалось открыть файл"); });
   RunGuarded([] { throw 7; });
+  RunGuarded([] { throw std::bad_alloc(); });
   bool ran = false;
   RunGuarded([&] { ran = true; });
   EXPECT_TRUE(ran);
   EXPECT_EQ(dialogs.Errors, (std::vector<QString>{QStringLiteral("Не удалось открыть файл."),
-                                                  QStringLiteral("Неизвестная ошибка.")}));
+                                                  QStringLiteral("Неизвестная ошибка."),
+                                                  QStringLiteral("Недостаточно памяти.")}));
 }
 
 TEST(ErrorBox, AnExceptionLeavingAnEventHandlerStopsAtTheApplication) {
