@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/BackgroundLevel.h"
+#include "app/LoaderThread.h"
 #include "app/RecognitionLevel.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
@@ -30,6 +31,18 @@ void CheckMeasurable(const std::string& name, const platform::Bitmap& image) {
                              std::to_string(image.Height()) + " пикселей, нужно не менее 2 × 2");
 }
 
+// The working view emptied, then filled with the image of `name`, which
+// `loader` is loading already or starts loading now.
+void TakeImage(TLoaderThread& loader, const std::string& name, TWorkView& image1,
+               const FileStepHooks& hooks) {
+  image1.RemoveSelection();
+  image1.Empty();
+  Status(hooks, "Открытие изображения " + name);
+  if (loader.Path().empty()) loader.Start(name);
+  image1.SetImage(loader.Take(hooks.Progress, hooks.FinishWork, hooks.KeepAnswering));
+  Done(hooks, name, "load");
+}
+
 }  // namespace
 
 void SetObjectSizeLimits() {
@@ -39,11 +52,8 @@ void SetObjectSizeLimits() {
 
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks) {
-  image1.RemoveSelection();
-  image1.Empty();
-  Status(hooks, "Открытие изображения " + name);
-  image1.SetImage(platform::LoadImageFile(name, hooks.Progress, hooks.FinishWork));
-  Done(hooks, name, "load");
+  TLoaderThread loader;
+  TakeImage(loader, name, image1, hooks);
   MeasureWorkImage(name, image1, first, hooks);
 }
 
@@ -88,7 +98,14 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 }
 
 void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
-                       const FileStepHooks& hooks) {
+                       const FileStepHooks& hooks, bool decodeAhead) {
   int32_t first = 0;
-  for (size_t k = names.size(); k-- > 0;) ProcessImageFile(names[k], image1, first, hooks);
+  TLoaderThread loader;
+  for (size_t k = names.size(); k-- > 0;) {
+    TakeImage(loader, names[k], image1, hooks);
+    // The next file is decoded while this one is measured: never more than
+    // one image ahead, for the memory.
+    if (decodeAhead && k > 0) loader.Start(names[k - 1]);
+    MeasureWorkImage(names[k], image1, first, hooks);
+  }
 }

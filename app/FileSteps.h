@@ -10,6 +10,9 @@
 // the very same steps with their own hooks or none. Any error (a file the
 // loader refuses, an image too small to measure) is raised and ends the pass;
 // the records appended up to then stay in Traces.
+//
+// Files are decoded on a worker thread (app/LoaderThread.h); every hook is
+// called on the calling thread, which runs all the other steps.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +37,9 @@ struct FileStepHooks {
   // "levelling", "MeanFilter", "FindRecognitionLevel", "ThresholdToMask",
   // "FilterMask" and "TraceObjects". For drivers that time the steps.
   std::function<void(const std::string& name, const char* step)> StepDone;
+  // Called at least every 5 ms while the steps wait for a file to be
+  // decoded: the window pumps its event queue.
+  std::function<void()> KeepAnswering;
 };
 
 // The object size limits of every batch: MinObjectSize 50, MaxObjectSize
@@ -41,8 +47,8 @@ struct FileStepHooks {
 void SetObjectSizeLimits();
 
 // The steps of one file, `name` being its path as the open dialog returned
-// it (UTF-8): the working view emptied, the file loaded into it, then
-// MeasureWorkImage.
+// it (UTF-8): the working view emptied, the file loaded into it (decoded on
+// a worker thread), then MeasureWorkImage.
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks);
 
@@ -56,6 +62,10 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 
 // ProcessImageFile for every name, the last of the list first. Traces is
 // expected empty (the batch's reset); its records end up grouped by file in
-// the order processed.
+// the order processed. With decodeAhead, the next file is decoded while the
+// current one is measured: the records, the status texts and the loader's
+// progress values reach the hooks exactly as without it (those of a file
+// decoded ahead in one go when its turn comes), and an error of a file
+// decoded ahead is raised at its turn, after the files before it.
 void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
-                       const FileStepHooks& hooks);
+                       const FileStepHooks& hooks, bool decodeAhead = true);

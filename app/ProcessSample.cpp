@@ -10,6 +10,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
+#include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/RecognitionLevel.h"
 #include "app/RejectOutliers.h"
@@ -62,7 +63,8 @@ void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) 
         .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
         .Progress = [this](int32_t per) { LoaderProgress(per); },
         .FinishWork = [this] { LoaderFinishWork(); },
-        .StepDone = {}};
+        .StepDone = {},
+      .KeepAnswering = [] { BatchPump().Pump(); }};
     ProcessImageFiles(names, Image1, hooks);
 
     QCoreApplication::processEvents();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/RejectOutliers.h"
 #include "app/Unit1.h"
@@ -138,7 +139,8 @@ void WindowPass(TForm1& form, const std::vector<std::string>& names) {
       .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
       .Progress = [&form](int32_t per) { form.LoaderProgress(per); },
       .FinishWork = [&form] { form.LoaderFinishWork(); },
-      .StepDone = {}};
+      .StepDone = {},
+      .KeepAnswering = [] { BatchPump().Pump(); }};
   ProcessImageFiles(names, form.Image1, hooks);
   QCoreApplication::processEvents();
   RejectOutliers();
