@@ -1,36 +1,26 @@
 // Times the colour count, the dominant colour and the box mean filter on
-// images of an A4 page scanned at 300 dpi: a noisy plain background with dark
-// seeds, and pure noise (millions of distinct colours). Prints milliseconds
-// and the peak resident memory.
+// images of an A4 page scanned at 300 dpi: the realistic synthetic scan
+// (about 200,000 distinct colours; --clean: the clean one), and pure noise
+// (millions of distinct colours). Prints milliseconds and the peak resident
+// memory. Run by hand, in a Release build: build/bench/bench_colors_mean [--clean]
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "measure/KveltColors.h"
 #include "measure/KveltMean.h"
+#include "synth/SyntheticScan.h"
 
 namespace {
 
 constexpr int32_t kWidth = 2480, kHeight = 3508;
 
-platform::Bitmap SeedScan() {
-  std::mt19937 rng(1);
-  std::uniform_int_distribution<int> noise(-6, 6);
-  platform::Bitmap b(kWidth, kHeight);
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x) {
-      const bool seed = (x % 120 - 60) * (x % 120 - 60) + 4 * (y % 80 - 40) * (y % 80 - 40) < 1600;
-      const int base = seed ? 90 : 215;
-      b.SetPixel(x, y,
-                 platform::Bgr{uint8_t(base - 30 + noise(rng)), uint8_t(base - 10 + noise(rng)),
-                               uint8_t(base + noise(rng))});
-    }
-  return b;
-}
+constexpr uint32_t kLayoutSeed = 2024;
 
 platform::Bitmap Noise() {
   std::mt19937 rng(2);
@@ -66,8 +56,10 @@ void Run(const char* name, const platform::Bitmap& image) {
 
 }  // namespace
 
-int main() {
-  Run("seed scan", SeedScan());
+int main(int argc, char** argv) {
+  const bool clean = argc > 1 && std::strcmp(argv[1], "--clean") == 0;
+  Run(clean ? "clean seed scan" : "realistic seed scan",
+      synth::RenderScan(clean ? synth::A4Scan(kLayoutSeed) : synth::RealisticA4Scan(kLayoutSeed)));
   Run("noise", Noise());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

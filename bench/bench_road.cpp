@@ -5,9 +5,12 @@
 // medians of several runs, the totals of the per-file road and of the
 // thumbnail pass (both without decoding), the peak resident memory and
 // whether the performance targets hold.
-// Run by hand, in a Release build: build/bench/bench_road [runs]
-// build/bench/bench_road --write-scan FILE writes the scan as a BMP file
-// instead, for the command-line driver.
+// Run by hand, in a Release build: build/bench/bench_road [--clean] [runs]
+// The page is the realistic scan (sensor noise, blur, about 200,000 distinct
+// colours); --clean takes the clean one (about 48,000).
+// build/bench/bench_road [--clean] --write-scan FILE writes the page to FILE
+// instead (BMP, PNG, JPEG, JPEG 2000 or TIFF by the extension), for the
+// command-line driver.
 //
 // Each stage is one entry of a table, run on the state the stage before it
 // left: the application's own calls, on a working view as the window holds
@@ -212,19 +215,32 @@ std::string Format(const char* format, double a, double b = 0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const synth::ScanSpec scanSpec = synth::A4Scan(kLayoutSeed, kSeedCount);
-  if (argc == 3 && std::strcmp(argv[1], "--write-scan") == 0) {
-    synth::WriteBmp(synth::RenderScan(scanSpec), argv[2]);
+  bool clean = false;
+  const char* scanFile = nullptr;
+  int runs = 5;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--clean") == 0) {
+      clean = true;
+    } else if (std::strcmp(argv[i], "--write-scan") == 0 && i + 1 < argc) {
+      scanFile = argv[++i];
+    } else {
+      runs = std::max(1, std::atoi(argv[i]));
+    }
+  }
+  const synth::ScanSpec scanSpec = clean ? synth::A4Scan(kLayoutSeed, kSeedCount)
+                                         : synth::RealisticA4Scan(kLayoutSeed, kSeedCount);
+  if (scanFile != nullptr) {
+    synth::WriteScan(synth::RenderScan(scanSpec), scanFile);
     return 0;
   }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
   platform::Bitmap page;
   const double renderMs = Milliseconds([&] { page = synth::RenderScan(scanSpec); });
   std::printf(
-      "Synthetic A4 scan %d x %d at 300 dpi (%.1f MB), %zu seeds, layout %u, made in %.0f ms\n",
-      page.Width(), page.Height(), double(page.ByteCount()) / 1e6, scanSpec.seeds.size(),
-      kLayoutSeed, renderMs);
+      "Synthetic A4 scan (%s) %d x %d at 300 dpi (%.1f MB), %zu seeds, layout %u, made in %.0f "
+      "ms\n",
+      clean ? "clean" : "realistic", page.Width(), page.Height(), double(page.ByteCount()) / 1e6,
+      scanSpec.seeds.size(), kLayoutSeed, renderMs);
 
   Road road;
   road.view.SetImage(page);

@@ -3,8 +3,8 @@
 // goes without answering during the batch. Prints medians of several runs.
 // Run by hand, in a Release build:
 //   build/bench/bench_window [runs] [IMAGE...]
-// Without image files it writes three synthetic A4 scans at 300 dpi to a
-// temporary folder and measures those.
+// Without image files it writes three realistic synthetic A4 scans at 300 dpi
+// to a temporary folder and measures those.
 //
 // Three figures for the same files:
 // - the driver: the file steps without hooks, then the outliers, as
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     for (const uint32_t layout : {2024u, 7u, 11u}) {
       names.push_back((folder / ("a4-" + std::to_string(layout) + ".bmp")).string());
-      synth::WriteBmp(synth::RenderScan(synth::A4Scan(layout, 300)), names.back());
+      synth::WriteBmp(synth::RenderScan(synth::RealisticA4Scan(layout, 300)), names.back());
     }
   }
   QStringList files;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace synth {
 
@@ -32,12 +33,19 @@ class Random {
   uint64_t state_;
 };
 
-// Separate streams for the layout and the noise, both from the scan's seed.
+// Separate streams for the layout, the noises and the hues, all from the
+// scan's seed.
 uint64_t LayoutStream(uint32_t seed) {
   return (uint64_t{seed} << 32) | 0x6c61796f;
 }
 uint64_t NoiseStream(uint32_t seed) {
   return (uint64_t{seed} << 32) | 0x6e6f6973;
+}
+uint64_t SensorStream(uint32_t seed) {
+  return (uint64_t{seed} << 32) | 0x73656e73;
+}
+uint64_t HueStream(uint32_t seed) {
+  return (uint64_t{seed} << 32) | 0x68756573;
 }
 
 uint8_t ClampByte(double v) {
@@ -85,18 +93,33 @@ class EllipseCoverage {
     const double dx = x - cx_, dy = y - cy_;
     // Along the long axis and across it; the screen's y grows downward.
     const double p = dx * cos_ - dy * sin_, q = dx * sin_ + dy * cos_;
-    const double r = std::sqrt((p / a_) * (p / a_) + (q / b_) * (q / b_));
+    const double r = Radial(p, q);
     if (r == 0) return 1;
     const double gp = p / (a_ * a_), gq = q / (b_ * b_);
     const double gradient = std::sqrt(gp * gp + gq * gq) / r;
     return std::clamp(0.5 + (1 - r) / gradient, 0.0, 1.0);
   }
 
+  // The radial function at pixel (x, y): 0 at the centre, 1 on the outline.
+  double Radial(int32_t x, int32_t y) const {
+    const double dx = x - cx_, dy = y - cy_;
+    return Radial(dx * cos_ - dy * sin_, dx * sin_ + dy * cos_);
+  }
+
  private:
+  double Radial(double p, double q) const {
+    return std::sqrt((p / a_) * (p / a_) + (q / b_) * (q / b_));
+  }
   double cx_, cy_, a_, b_, cos_, sin_;
 };
 
-void DrawSeed(platform::Bitmap& image, const SeedSpec& s) {
+// The seed's relief: its colour darkens from the centre (factor 1) towards
+// the outline (factor 1 - relief) as the light falls on a rounded surface.
+double Shade(double radial, double relief) {
+  return relief > 0 ? 1 - relief * (1 - std::sqrt(std::max(0.0, 1 - radial * radial))) : 1;
+}
+
+void DrawSeed(platform::Bitmap& image, const SeedSpec& s, double relief) {
   if (!(s.lengthPx > 0 && s.widthPx > 0)) return;
   const double reach = std::max(s.lengthPx, s.widthPx) / 2 + 1;
   const auto x0 = static_cast<int32_t>(std::max(0.0, std::floor(s.cx - reach)));
@@ -111,7 +134,8 @@ void DrawSeed(platform::Bitmap& image, const SeedSpec& s) {
     for (int32_t x = x0; x <= x1; ++x, p += 3) {
       const double c = coverage(x, y);
       if (c == 0) continue;
-      for (int i = 0; i < 3; ++i) p[i] = ClampByte(p[i] + (colour[size_t(i)] - p[i]) * c);
+      const double shade = Shade(relief > 0 ? coverage.Radial(x, y) : 0, relief);
+      for (int i = 0; i < 3; ++i) p[i] = ClampByte(p[i] + (colour[size_t(i)] * shade - p[i]) * c);
     }
   }
 }
@@ -132,6 +156,80 @@ void AddNoise(platform::Bitmap& image, double noise, uint32_t seed) {
   }
 }
 
+// Gaussian weights from -radius to radius (three standard deviations),
+// summing to 1; the single weight 1 without blur.
+std::vector<double> BlurKernel(double sigma) {
+  const int radius = sigma > 0 ? int(std::ceil(3 * sigma)) : 0;
+  std::vector<double> weights(size_t(2 * radius + 1), 1.0);
+  double sum = 0;
+  for (int k = -radius; k <= radius; ++k) {
+    if (sigma > 0) weights[size_t(k + radius)] = std::exp(-k * k / (2 * sigma * sigma));
+    sum += weights[size_t(k + radius)];
+  }
+  for (double& w : weights) w /= sum;
+  return weights;
+}
+
+// One row blurred across, channel by channel; the edge pixels repeat
+// beyond the image.
+void BlurAcross(const uint8_t* row, int32_t width, const std::vector<double>& kernel,
+                std::vector<double>& out) {
+  const int radius = int(kernel.size() / 2);
+  for (int32_t x = 0; x < width; ++x)
+    for (int32_t c = 0; c < 3; ++c) {
+      double sum = 0;
+      for (int k = -radius; k <= radius; ++k)
+        sum += kernel[size_t(k + radius)] * row[3 * std::clamp(x + k, 0, width - 1) + c];
+      out[size_t(3 * x + c)] = sum;
+    }
+}
+
+// Sensor noise of standard deviation 1: the sum of four uniform 16-bit
+// numbers, centred and scaled (near enough Gaussian, within +-3.5, and
+// fixed by integer arithmetic).
+class SensorNoise {
+ public:
+  explicit SensorNoise(uint32_t seed) : random_(SensorStream(seed)) {}
+  double Next() {
+    const uint64_t r = random_.Next();
+    const int64_t sum = int64_t(r & 0xffff) + int64_t((r >> 16) & 0xffff) +
+                        int64_t((r >> 32) & 0xffff) + int64_t(r >> 48);
+    return double(2 * sum - 4 * 65535) * kScale;
+  }
+
+ private:
+  // 1 / the standard deviation of 2 x the sum, 2 x sqrt(4 (65536^2 - 1) / 12).
+  static constexpr double kScale = 1 / 75674.5;
+  Random random_;
+};
+
+// The scanner's look: the drawn page blurred down and across, then sensor
+// noise on every byte, rounded once. Works in place, row by row, through a
+// ring of the rows blurred across that the current row's blur reads.
+void ScannerLook(platform::Bitmap& image, const ScanSpec& scanSpec) {
+  const int32_t w = image.Width(), h = image.Height();
+  if (w == 0 || h == 0) return;
+  const std::vector<double> kernel = BlurKernel(scanSpec.blur);
+  const int radius = int(kernel.size() / 2);
+  const size_t ringRows = kernel.size();
+  std::vector<std::vector<double>> ring(ringRows, std::vector<double>(image.RowBytes()));
+  const auto across = [&](int32_t y) -> std::vector<double>& { return ring[size_t(y) % ringRows]; };
+  for (int32_t y = 0; y < std::min(radius, h); ++y) BlurAcross(image.ScanLine(y), w, kernel, across(y));
+  SensorNoise noise(scanSpec.seed);
+  for (int32_t y = 0; y < h; ++y) {
+    // Row y + radius is read before row y is written; the ring's oldest row,
+    // y - radius - 1, is needed no more.
+    if (y + radius < h) BlurAcross(image.ScanLine(y + radius), w, kernel, across(y + radius));
+    uint8_t* out = image.ScanLine(y);
+    for (size_t i = 0; i < image.RowBytes(); ++i) {
+      double sum = 0;
+      for (int k = -radius; k <= radius; ++k)
+        sum += kernel[size_t(k + radius)] * across(std::clamp(y + k, 0, h - 1))[i];
+      out[i] = ClampByte(sum + scanSpec.sensorNoise * noise.Next());
+    }
+  }
+}
+
 }  // namespace
 
 platform::Bitmap RenderScan(const ScanSpec& scanSpec) {
@@ -140,7 +238,8 @@ platform::Bitmap RenderScan(const ScanSpec& scanSpec) {
                              " x " + std::to_string(scanSpec.height) + " pixels.");
   platform::Bitmap image(scanSpec.width, scanSpec.height);
   DrawBackground(image, scanSpec);
-  for (const SeedSpec& s : scanSpec.seeds) DrawSeed(image, s);
+  for (const SeedSpec& s : scanSpec.seeds) DrawSeed(image, s, scanSpec.relief);
+  if (scanSpec.blur > 0 || scanSpec.sensorNoise > 0) ScannerLook(image, scanSpec);
   if (scanSpec.noise > 0) AddNoise(image, scanSpec.noise, scanSpec.seed);
   return image;
 }
@@ -172,6 +271,21 @@ ScanSpec A4Scan(uint32_t seed, int seedCount) {
                                " seeds on an A4 page without overlap: room ran out after " +
                                std::to_string(placed) + ".");
     scanSpec.seeds.push_back(s);
+  }
+  return scanSpec;
+}
+
+ScanSpec RealisticA4Scan(uint32_t seed, int seedCount) {
+  ScanSpec scanSpec = A4Scan(seed, seedCount);
+  scanSpec.noise = 0;
+  scanSpec.blur = 0.5;
+  scanSpec.sensorNoise = 2.5;
+  scanSpec.relief = 0.25;
+  // Grains of one sample differ in hue, not only in brightness.
+  Random random(HueStream(seed));
+  for (SeedSpec& s : scanSpec.seeds) {
+    s.colour.Green = ClampByte(s.colour.Green + random.Uniform(-20, 20));
+    s.colour.Blue = ClampByte(s.colour.Blue + random.Uniform(-20, 20));
   }
   return scanSpec;
 }

@@ -16,6 +16,15 @@
 // Finally every byte gets its own noise, a triangular distribution of half
 // width `noise` grey levels, and is clamped to 0..255. With noise 0 the
 // rendering is noise-free and the centre pixel of a seed is its colour.
+//
+// A realistic scan (RealisticA4Scan) looks as a 300-dpi scanner delivers a
+// page of grain: the seeds differ in hue and darken towards their edges
+// (`relief`), and instead of the triangular noise the drawn page is blurred
+// by a Gaussian of `blur` pixels (the optics) and every byte gets
+// near-Gaussian sensor noise of standard deviation `sensorNoise`, rounded
+// once. Such a page holds about 200,000 distinct colours, as real scans do;
+// the clean A4Scan holds about 48,000, which flatters every step whose cost
+// follows the colours.
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +47,9 @@ struct ScanSpec {
   double noise = 0;       // half width of the per-byte noise, in grey levels
   uint32_t seed = 0;      // of the noise (and of the layout, where one was drawn)
   std::vector<SeedSpec> seeds;
+  double blur = 0;         // standard deviation of the optical blur, in pixels
+  double sensorNoise = 0;  // standard deviation of the sensor noise, in grey levels
+  double relief = 0;       // how much darker a seed's edge than its centre (0 to 1)
 };
 
 // Draws the scan. Seeds reaching beyond the image are clipped; a seed whose
@@ -53,6 +65,13 @@ platform::Bitmap RenderScan(const ScanSpec& scanSpec);
 // kBorderGap pixels inside the page. Raises std::runtime_error when
 // `seedCount` seeds cannot be placed so.
 ScanSpec A4Scan(uint32_t seed, int seedCount = 300);
+
+// A4Scan(seed, seedCount) as a scanner delivers it: the same layout and
+// background; the seeds' green and blue each moved by up to 20 levels, their
+// edges a quarter darker than their centres; no triangular noise but a blur
+// of 0.5 pixel and sensor noise of 2.5 levels per channel. About 214,000
+// distinct colours for seed 2024. The benchmarks' default page.
+ScanSpec RealisticA4Scan(uint32_t seed, int seedCount = 300);
 
 // Distance kept between the enclosing circles of two seeds of A4Scan, and
 // between a circle and the page's edge: enough that the mean filter and the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 #include "measure/KveltImage.h"
 #include "measure/KveltTrace2.h"
@@ -26,6 +27,35 @@ TEST(SyntheticScan, SameSeedSameBytesOtherSeedOtherBytes) {
   // library versions: these bytes may change only with a deliberate change of
   // the generator (then update the value).
   EXPECT_EQ(Fingerprint(a), 17318283725206100878u);
+}
+
+size_t DistinctColours(const platform::Bitmap& image) {
+  std::vector<bool> seen(size_t{1} << 24);
+  size_t count = 0;
+  for (size_t i = 0; i + 2 < image.ByteCount(); i += 3) {
+    const uint8_t* p = image.Data() + i;
+    const size_t colour = size_t{p[0]} | size_t{p[1]} << 8 | size_t{p[2]} << 16;
+    if (!seen[colour]) seen[colour] = true, ++count;
+  }
+  return count;
+}
+
+// The realistic page keeps the clean page's layout and, like a real 300-dpi
+// scan of seeds, holds about 200,000 distinct colours.
+TEST(SyntheticScan, RealisticA4IsTheCleanLayoutWithAScannersColours) {
+  const synth::ScanSpec clean = synth::A4Scan(2024, 300);
+  const synth::ScanSpec real = synth::RealisticA4Scan(2024, 300);
+  ASSERT_EQ(real.seeds.size(), clean.seeds.size());
+  for (size_t i = 0; i < real.seeds.size(); ++i) {
+    EXPECT_EQ(real.seeds[i].cx, clean.seeds[i].cx);
+    EXPECT_EQ(real.seeds[i].lengthPx, clean.seeds[i].lengthPx);
+  }
+  const platform::Bitmap image = synth::RenderScan(real);
+  EXPECT_TRUE(image == synth::RenderScan(real));
+  EXPECT_EQ(Fingerprint(image), 3019726943184756482u);  // as in SameSeedSameBytes...
+  const size_t colours = DistinctColours(image);
+  EXPECT_GT(colours, 180000u);
+  EXPECT_LT(colours, 240000u);
 }
 
 TEST(SyntheticScan, A4SeedsAreAsManyAsAskedApartAndInsideThePage) {
