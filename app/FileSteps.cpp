@@ -1,6 +1,8 @@
 #include "app/FileSteps.h"
 
+#include <algorithm>
 #include <array>
+#include <deque>
 
 #include "app/BackgroundLevel.h"
 #include "app/LoaderThread.h"
@@ -32,13 +34,12 @@ void CheckMeasurable(const std::string& name, const platform::Bitmap& image) {
 }
 
 // The working view emptied, then filled with the image of `name`, which
-// `loader` is loading already or starts loading now.
+// `loader` is loading.
 void TakeImage(TLoaderThread& loader, const std::string& name, TWorkView& image1,
                const FileStepHooks& hooks) {
   image1.RemoveSelection();
   image1.Empty();
   Status(hooks, "Открытие изображения " + name);
-  if (loader.Path().empty()) loader.Start(name);
   image1.SetImage(loader.Take(hooks.Progress, hooks.FinishWork, hooks.KeepAnswering));
   Done(hooks, name, "load");
 }
@@ -53,6 +54,7 @@ void SetObjectSizeLimits() {
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks) {
   TLoaderThread loader;
+  loader.Start(name);
   TakeImage(loader, name, image1, hooks);
   MeasureWorkImage(name, image1, first, hooks);
 }
@@ -98,14 +100,21 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 }
 
 void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
-                       const FileStepHooks& hooks, bool decodeAhead) {
+                       const FileStepHooks& hooks, size_t decodeAhead) {
   int32_t first = 0;
-  TLoaderThread loader;
+  // The files being loaded, in the order they are taken; names[next - 1] is
+  // the next one to start. A deque never moves its elements.
+  std::deque<TLoaderThread> loaders;
+  size_t next = names.size();
+  const auto startDownTo = [&](size_t last) {
+    for (; next > last; --next) loaders.emplace_back().Start(names[next - 1]);
+  };
   for (size_t k = names.size(); k-- > 0;) {
-    TakeImage(loader, names[k], image1, hooks);
-    // The next file is decoded while this one is measured: never more than
-    // one image ahead, for the memory.
-    if (decodeAhead && k > 0) loader.Start(names[k - 1]);
+    startDownTo(k);
+    TakeImage(loaders.front(), names[k], image1, hooks);
+    loaders.pop_front();
+    // The next files are decoded while this one is measured.
+    startDownTo(k - std::min(k, decodeAhead));
     MeasureWorkImage(names[k], image1, first, hooks);
   }
 }

@@ -13,6 +13,7 @@
 //
 // Files are decoded on a worker thread (app/LoaderThread.h); every hook is
 // called on the calling thread, which runs all the other steps.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,10 +63,11 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 
 // ProcessImageFile for every name, the last of the list first. Traces is
 // expected empty (the batch's reset); its records end up grouped by file in
-// the order processed. With decodeAhead, the next file is decoded while the
-// current one is measured: the records, the status texts and the loader's
-// progress values reach the hooks exactly as without it (those of a file
-// decoded ahead in one go when its turn comes), and an error of a file
-// decoded ahead is raised at its turn, after the files before it.
+// the order processed. The next `decodeAhead` files are decoded, each on its
+// own worker thread, while the current one is measured (the window: one, for
+// the memory). The records, the status texts and the loader's progress
+// values reach the hooks exactly as with none (those of a file decoded ahead
+// in one go when its turn comes), and an error of a file decoded ahead is
+// raised at its turn, after the files before it.
 void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
-                       const FileStepHooks& hooks, bool decodeAhead = true);
+                       const FileStepHooks& hooks, size_t decodeAhead = 1);

@@ -218,7 +218,7 @@ struct BatchRun {
   std::string Error;
 };
 
-BatchRun RunBatch(const std::vector<std::string>& names, bool decodeAhead) {
+BatchRun RunBatch(const std::vector<std::string>& names, size_t decodeAhead) {
   KveltTrace2::Traces.clear();
   BatchRun run;
   Recorder recorder;
@@ -239,11 +239,13 @@ TEST_F(FileStepsTest, DecodingAheadChangesNeitherTheRecordsNorWhatTheHooksAreTol
     names.push_back(folder_.File("scan " + std::to_string(i) + ".bmp"));
     seedscan::WriteBmp(names.back(), seedscan::SeedsInARow(1 + i % 4));
   }
-  const BatchRun plain = RunBatch(names, false);
-  const BatchRun ahead = RunBatch(names, true);
+  const BatchRun plain = RunBatch(names, 0);
   EXPECT_EQ(plain.Error, "");
-  EXPECT_EQ(ahead.Events, plain.Events);
-  EXPECT_EQ(ahead.Records, plain.Records);
+  for (const size_t decodeAhead : {1u, 3u, 9u}) {
+    const BatchRun ahead = RunBatch(names, decodeAhead);
+    EXPECT_EQ(ahead.Events, plain.Events) << decodeAhead;
+    EXPECT_EQ(ahead.Records, plain.Records) << decodeAhead;
+  }
   // The last name first, the records grouped by file.
   std::vector<std::string> files;
   for (const KveltTrace2::TTraceInfo& trace : KveltTrace2::Traces) {
@@ -268,13 +270,15 @@ TEST_F(FileStepsTest, AnErrorEndsTheBatchAtTheBadFilesTurnAsWithoutDecodingAhead
   WriteWholeFile(corrupt, "BM and nothing of a bitmap");
 
   for (const std::string& bad : {folder_.File("missing.bmp"), corrupt, small}) {
-    const BatchRun plain = RunBatch({earlier, bad, later}, false);
-    const BatchRun ahead = RunBatch({earlier, bad, later}, true);
     SCOPED_TRACE(bad);
+    const BatchRun plain = RunBatch({earlier, bad, later}, 0);
     EXPECT_NE(plain.Error.find(bad), std::string::npos) << plain.Error;
-    EXPECT_EQ(ahead.Error, plain.Error);
-    EXPECT_EQ(ahead.Events, plain.Events);
-    EXPECT_EQ(ahead.Records, plain.Records);
+    for (const size_t decodeAhead : {1u, 2u}) {
+      const BatchRun ahead = RunBatch({earlier, bad, later}, decodeAhead);
+      EXPECT_EQ(ahead.Error, plain.Error) << decodeAhead;
+      EXPECT_EQ(ahead.Events, plain.Events) << decodeAhead;
+      EXPECT_EQ(ahead.Records, plain.Records) << decodeAhead;
+    }
     EXPECT_EQ(plain.Records.size(), 3u);
     EXPECT_TRUE(plain.Records.back().starts_with(later + " "));
   }
