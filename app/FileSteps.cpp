@@ -41,6 +41,7 @@ void TakeImage(TLoaderThread& loader, const std::string& name, TWorkView& image1
   image1.Empty();
   Status(hooks, "Открытие изображения " + name);
   image1.SetImage(loader.Take(hooks.Progress, hooks.FinishWork, hooks.KeepAnswering));
+  if (hooks.Loaded) hooks.Loaded(name, image1.Image());
   Done(hooks, name, "load");
 }
 

@@ -41,6 +41,9 @@ struct FileStepHooks {
   // Called at least every 5 ms while the steps wait for a file to be
   // decoded: the window pumps its event queue.
   std::function<void()> KeepAnswering;
+  // A file's image as loaded, before it is measured: the window keeps a copy
+  // of the last file's for its sample view.
+  std::function<void(const std::string& name, const platform::Bitmap& image)> Loaded;
 };
 
 // The object size limits of every batch: MinObjectSize 50, MaxObjectSize

@@ -21,6 +21,13 @@ void TLoaderThread::Start(const std::string& path) {
   worker_ = std::thread([this, path] { Decode(path); });
 }
 
+void TLoaderThread::Give(const std::string& path, platform::Bitmap image) {
+  path_ = path;
+  image_ = std::move(image);
+  reports_ = {100, kFinished};
+  done_ = true;
+}
+
 void TLoaderThread::Decode(const std::string& path) {
   platform::Bitmap image;
   std::exception_ptr error;
@@ -82,7 +89,7 @@ platform::Bitmap TLoaderThread::Take(const platform::ProgressEvent& onProgress,
     }
     throw;
   }
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
   platform::Bitmap image = std::move(image_);
   const std::exception_ptr error = error_;
   Reset();

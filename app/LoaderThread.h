@@ -11,6 +11,9 @@
 // values at once. What the loader raises (ImageError, bad_alloc) is raised by
 // Take, the very exception object.
 //
+// An image kept from an earlier load can be handed in instead (Give), so
+// that a file needed again is not decoded again.
+//
 // Destroying the object while a decode runs stops the decode at the loader's
 // next report and waits for the worker: no thread outlives the object.
 #include <chrono>
@@ -26,6 +29,12 @@
 #include "platform/Progress.h"
 #include "platform/image/Bitmap.h"
 
+// A file's image as the loader gave it, kept to be given to a loader again.
+struct TLoadedImage {
+  std::string Path;
+  platform::Bitmap Image;
+};
+
 class TLoaderThread {
  public:
   TLoaderThread() = default;
@@ -36,7 +45,10 @@ class TLoaderThread {
   // Starts loading `path` (UTF-8) on a worker thread. A file started earlier
   // must have been taken.
   void Start(const std::string& path);
-  // The file started last, or empty when it has been taken.
+  // Takes `image` as the loaded image of `path`, a file loaded earlier:
+  // Take returns it at once, reporting 100 and the finish.
+  void Give(const std::string& path, platform::Bitmap image);
+  // The file started or given last, or empty when it has been taken.
   const std::string& Path() const { return path_; }
 
   // Waits for the file started last and returns its image, or raises what

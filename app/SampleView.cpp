@@ -46,28 +46,39 @@ std::string NextFile(const KveltTrace2::TTraces& objects, size_t p) {
   return {};
 }
 
+// Starts loading `file` on `loader`, or gives it the image `kept` holds of
+// that file.
+void StartLoading(TLoaderThread& loader, const std::string& file, TLoadedImage* kept) {
+  if (kept != nullptr && !kept->Path.empty() && kept->Path == file) {
+    loader.Give(file, std::move(kept->Image));
+    *kept = {};
+  } else {
+    loader.Start(file);
+  }
+}
+
 // Loads `file` into Image1 again and makes it negative and grey, with the
 // window's progress; `next`, the file after it, is then decoded on the
 // loader's worker while this one is cut into thumbnails. A file that fails
 // to load is reported to the operator (its name, one blank, the error's
 // message) and leaves Image1 empty.
 void ReloadFile(TForm1& form, TLoaderThread& loader, const std::string& file,
-                const std::string& next) {
+                const std::string& next, TLoadedImage* kept) {
   const auto onProgress = [&form](int32_t per) { form.LoaderProgress(per); };
   form.Image1.RemoveSelection();
   form.Image1.Empty();
-  if (loader.Path().empty()) loader.Start(file);
+  if (loader.Path().empty()) StartLoading(loader, file, kept);
   try {
     form.Image1.SetImage(loader.Take(onProgress, [&form] { form.LoaderFinishWork(); },
                                      [] { BatchPump().Pump(); }));
   } catch (const std::exception& error) {
     form.Image1.Empty();
-    if (!next.empty()) loader.Start(next);
+    if (!next.empty()) StartLoading(loader, next, kept);
     Dialogs().ShowMessage(QString::fromStdString(file) + QStringLiteral(" ") +
                           QString::fromUtf8(error.what()));
     return;
   }
-  if (!next.empty()) loader.Start(next);
+  if (!next.empty()) StartLoading(loader, next, kept);
   platform::Negative(form.Image1.Image(), onProgress);
   form.LoaderFinishWork();
   platform::ConvertToGrey(form.Image1.Image(), onProgress);
@@ -114,7 +125,8 @@ TThumbnailCell ThumbnailCell(const KveltTrace2::TTraces& Objects) {
   return cell;
 }
 
-void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid) {
+void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid,
+                             TLoadedImage* kept) {
   const KveltTrace2::TTraces& objects = KveltTrace2::Traces;
   // The view never paints cell backgrounds behind its pictures nor enlarges
   // small ones, so every picture that fits its cell shows at one scale.
@@ -140,7 +152,7 @@ void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid
     // objects without a second message.
     if (object.FileName != currentFile) {
       currentFile = object.FileName;
-      ReloadFile(*this, loader, currentFile, NextFile(objects, static_cast<size_t>(p)));
+      ReloadFile(*this, loader, currentFile, NextFile(objects, static_cast<size_t>(p)), kept);
     }
     if (Image1.IsEmpty() || !IsShownObject(object)) continue;
 

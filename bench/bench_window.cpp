@@ -153,7 +153,8 @@ void WindowPass(TForm1& form, const std::vector<std::string>& names) {
       .Progress = [&form](int32_t per) { form.LoaderProgress(per); },
       .FinishWork = [&form] { form.LoaderFinishWork(); },
       .StepDone = {},
-      .KeepAnswering = [] { BatchPump().Pump(); }};
+      .KeepAnswering = [] { BatchPump().Pump(); },
+      .Loaded = {}};
   ProcessImageFiles(names, form.Image1, hooks);
   QCoreApplication::processEvents();
   RejectOutliers();

@@ -75,7 +75,7 @@ struct Recorder {
   FileStepHooks Hooks() {
     return {[this](const std::string& text) { Events.push_back("S " + text); },
             [this](int32_t per) { Events.push_back("P " + std::to_string(per)); },
-            [this] { Events.push_back("F"); }, {}, {}};
+            [this] { Events.push_back("F"); }, {}, {}, {}};
   }
 
   std::vector<std::string> Statuses() const {

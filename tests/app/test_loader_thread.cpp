@@ -120,6 +120,16 @@ TEST_F(LoaderThreadTest, AHookThatFailsEndsTheLoadingAsInTheCallersThread) {
   }
 }
 
+TEST_F(LoaderThreadTest, AGivenImageIsTakenAsDoneWithoutReadingTheFile) {
+  const platform::Bitmap image(7, 5, platform::Bgr{1, 2, 3});
+  Reports taken;
+  TLoaderThread loader;
+  loader.Give(folder_.File("gone.bmp"), image);
+  EXPECT_EQ(loader.Path(), folder_.File("gone.bmp"));
+  EXPECT_EQ(loader.Take(taken.Progress(), taken.Finish(), {}), image);
+  EXPECT_EQ(taken.Events, (std::vector<std::string>{"P 100", "F"}));
+}
+
 TEST_F(LoaderThreadTest, AFileNeverTakenIsStoppedAndItsWorkerEnds) {
   const std::string path = WriteScan("tall.bmp", 4000);
   for (const int wait : {0, 1, 20}) {
