@@ -9,6 +9,15 @@ uint8_t MaxOf3(uint8_t A, uint8_t B, uint8_t C) {
   return result;
 }
 
+uint32_t LevelledKey(uint32_t key, uint8_t m) {
+  uint32_t levelled = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t v = (key >> shift) & 0xFF;
+    levelled |= (v > m ? v - m : 0) << shift;
+  }
+  return levelled;
+}
+
 void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow) {
   if (m == 0) return;
   const int32_t H = Bitmap.Height();

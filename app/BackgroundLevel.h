@@ -17,3 +17,7 @@ uint8_t MaxOf3(uint8_t A, uint8_t B, uint8_t C);
 // reports 0 and a height of 10 reports 0, 11, ..., 99. m = 0 changes nothing
 // and reports nothing; an image of one row reports 100.
 void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow);
+
+// What the levelling by m makes of the colour `key` (red x 65536 + green x
+// 256 + blue): each byte lowered by m, to 0 where it would go below.
+uint32_t LevelledKey(uint32_t key, uint8_t m);

@@ -47,6 +47,17 @@ void TakeImage(TLoaderThread& loader, const std::string& name, TWorkView& image1
 
 }  // namespace
 
+void FilterLevelledImage(platform::Bitmap& image, uint8_t m,
+                         const KveltColors::TColourCounts& counted) {
+  if (counted.Keys.empty()) return KveltMean::MeanFilter(image, 7);
+  // The levelling maps every colour counted before it to exactly one colour,
+  // so the levelled image's most frequent colour, the filter's margins,
+  // follows from that count without a pass over the pixels.
+  KveltMean::MeanFilter(
+      image, 7,
+      KveltColors::MostFrequentMappedColor(counted, [m](uint32_t key) { return LevelledKey(key, m); }));
+}
+
 void SetObjectSizeLimits() {
   KveltTrace2::MaxObjectSize = 100000;
   KveltTrace2::MinObjectSize = 50;
@@ -67,14 +78,15 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 
   Status(hooks, "Выравнивание фона изображения...");
   std::array<uint8_t, 3> ColorBytes{};
-  KveltColors::GetDominantColor(image, ColorBytes, 256);
+  KveltColors::TColourCounts counted;
+  KveltColors::GetDominantColor(image, ColorBytes, 256, &counted);
   Done(hooks, name, "GetDominantColor");
   const uint8_t m = MaxOf3(ColorBytes[0], ColorBytes[1], ColorBytes[2]);
   LevelBackground(image, m, hooks.Progress);
   Done(hooks, name, "levelling");
 
   Status(hooks, "Фильтрация изображения...");
-  KveltMean::MeanFilter(image, 7);
+  FilterLevelledImage(image, m, counted);
   Done(hooks, name, "MeanFilter");
 
   Status(hooks, "Определение уровня распознавания...");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/WorkView.h"
+#include "measure/KveltColors.h"
 #include "platform/Progress.h"
 
 // The channel the image is thresholded on: 3, the mean of the three bytes.
@@ -63,6 +64,13 @@ void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first
 // narrower or lower than 2 pixels is refused with an error naming the file.
 void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks);
+
+// The mean filter of the steps (window 7) on an image levelled by m, whose
+// colours before the levelling are `counted`: the margins' colour comes from
+// that count; when it is empty (too many colours were counted to hand on),
+// the filter counts the levelled image's colours itself.
+void FilterLevelledImage(platform::Bitmap& image, uint8_t m,
+                         const KveltColors::TColourCounts& counted);
 
 // ProcessImageFile for every name, the last of the list first. Traces is
 // expected empty (the batch's reset); its records end up grouped by file in

@@ -68,6 +68,7 @@ constexpr size_t kTargetObjects = 300;
 struct Road {
   TWorkView view;
   std::array<uint8_t, 3> dominant{};
+  KveltColors::TColourCounts counted;
   uint8_t level = 0;
   size_t shown = 0;
 };
@@ -95,12 +96,16 @@ void PictureAll(Road& road) {
 // The steps of MeasureWorkImage, after the file is loaded.
 const std::vector<Stage> kPerFileRoad = {
     {"GetDominantColor (256 colours)",
-     [](Road& r) { KveltColors::GetDominantColor(r.view.Image(), r.dominant, 256); }},
+     [](Road& r) { KveltColors::GetDominantColor(r.view.Image(), r.dominant, 256, &r.counted); }},
     {"background levelling",
      [](Road& r) {
        LevelBackground(r.view.Image(), MaxOf3(r.dominant[0], r.dominant[1], r.dominant[2]), {});
      }},
-    {"MeanFilter 7 (with colour count)", [](Road& r) { KveltMean::MeanFilter(r.view.Image(), 7); }},
+    {"MeanFilter 7 (margins from the first count)",
+     [](Road& r) {
+       FilterLevelledImage(r.view.Image(), MaxOf3(r.dominant[0], r.dominant[1], r.dominant[2]),
+                           r.counted);
+     }},
     {"FindRecognitionLevel",
      [](Road& r) {
        const platform::Bitmap& image = r.view.Image();

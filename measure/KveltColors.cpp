@@ -1,7 +1,7 @@
 #include "measure/KveltColors.h"
 
 #include <iterator>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/RowProgress.h"
 #include "platform/image/ColorQuantizer.h"
@@ -80,23 +80,37 @@ uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap) {
 }
 
 double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
-                        int32_t NColors) {
+                        int32_t NColors, TColourCounts* Counted) {
   platform::ColorHistogram histogram;
   const platform::RowProgress progress(Bitmap.Height());
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
     histogram.AddRow(Bitmap.ScanLine(y), Bitmap.Width());
     progress.Report(OnProgress, y);
   }
+  if (Counted != nullptr) {
+    Counted->Keys.clear();
+    Counted->Counts.clear();
+    if (histogram.Keys().size() <= kMaxHandedColours) {
+      Counted->Keys = histogram.Keys();
+      Counted->Counts.reserve(Counted->Keys.size());
+      for (const uint32_t key : Counted->Keys) Counted->Counts.push_back(histogram.Count(key));
+    }
+  }
   const platform::ColorQuantizer quantizer(histogram, NColors);
   // Each entry is counted with all its pixels when its first colour comes up
   // in the order of first occurrence, which is where its first pixel lies.
+  // Once every entry that has pixels is counted, no colour adds anything.
   TKvBackgroundCalculator calculator;
-  std::unordered_set<int32_t> counted;
-  for (const uint32_t key : histogram.Keys()) {
-    const platform::Bgr colour = platform::KeyToBgr(key);
+  std::vector<bool> counted(static_cast<size_t>(quantizer.EntryCount()));
+  size_t uncounted = 0;
+  for (int32_t i = 0; i < quantizer.EntryCount(); ++i) uncounted += quantizer.EntryPixels(i) > 0;
+  for (auto key = histogram.Keys().begin(); uncounted > 0; ++key) {
+    const platform::Bgr colour = platform::KeyToBgr(*key);
     const uint8_t pixel[3] = {colour.Blue, colour.Green, colour.Red};
     const int32_t index = quantizer.Index(pixel);
-    if (!counted.insert(index).second) continue;
+    if (counted[static_cast<size_t>(index)]) continue;
+    counted[static_cast<size_t>(index)] = true;
+    --uncounted;
     const platform::Bgr entry = quantizer.Entry(index);
     const uint8_t bytes[3] = {entry.Blue, entry.Green, entry.Red};
     calculator.AddPixels(bytes, static_cast<uint32_t>(quantizer.EntryPixels(index)));

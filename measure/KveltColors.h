@@ -60,11 +60,37 @@ class TKvBackgroundCalculator {
 // The key of the most frequent exact colour; 0 for a bitmap without pixels.
 uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap);
 
+// The exact colours of an image, in the order of their first pixel, and the
+// pixels of each.
+struct TColourCounts {
+  std::vector<uint32_t> Keys;
+  std::vector<uint32_t> Counts;
+};
+
+// What GetBackgroundColor gives for the image whose colours are `Counted`
+// once every pixel's key k is replaced by Map(k), without its pixels: the
+// mapped keys come up in the order of their first pixel there too.
+template <class KeyMap>
+uint32_t MostFrequentMappedColor(const TColourCounts& Counted, KeyMap&& Map) {
+  TKvBackgroundCalculator calculator;
+  for (size_t i = 0; i < Counted.Keys.size(); ++i) {
+    const platform::Bgr c = platform::KeyToBgr(Map(Counted.Keys[i]));
+    const uint8_t pixel[3] = {c.Blue, c.Green, c.Red};
+    calculator.AddPixels(pixel, Counted.Counts[i]);
+  }
+  return calculator.MostFrequentColor();
+}
+
+// Up to this many distinct colours GetDominantColor hands its count on.
+inline constexpr size_t kMaxHandedColours = size_t{1} << 20;
+
 // The share in percent of all pixels covered by the dominant palette colour;
 // ColorBytes receives that colour in pixel byte order. NColors below 1 is
 // taken as 1. A bitmap without pixels gives 0 and the bytes 0, 0, 0.
+// Counted, when given, receives the exact colours counted on the way when
+// there are at most kMaxHandedColours of them, else is left empty.
 double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
-                        int32_t NColors);
+                        int32_t NColors, TColourCounts* Counted = nullptr);
 
 // Byte 2 := bits 0-7, byte 1 := bits 8-15, byte 0 := bits 16-23 of Color,
 // after a negative Color is replaced by system colour (Color and 255).

@@ -294,9 +294,13 @@ void TKvTripleChannelMean::GetMean(uint8_t* Pixel) const {
 }
 
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
+  if (Size < 1 || Bitmap.Width() == 0 || Bitmap.Height() == 0) return;
+  MeanFilter(Bitmap, Size, KveltColors::GetBackgroundColor(Bitmap));
+}
+
+void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey) {
   const int32_t width = Bitmap.Width(), height = Bitmap.Height();
   if (Size < 1 || width == 0 || height == 0) return;
-  const uint32_t key = KveltColors::GetBackgroundColor(Bitmap);
 
   // The image within its margins of the most frequent colour, P columns and
   // rows before it and Size - 1 - P after, is never built whole, but it must
@@ -309,7 +313,7 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
       workHeight > std::numeric_limits<int32_t>::max() ||
       pixels > std::numeric_limits<uint64_t>::max() / 255)
     throw std::bad_alloc();
-  const platform::Bgr background = platform::KeyToBgr(key);
+  const platform::Bgr background = platform::KeyToBgr(MarginKey);
   if (Size <= kLargestSmallWindow && kSmallWindowFilters[static_cast<size_t>(Size - 1)]) {
     kSmallWindowFilters[static_cast<size_t>(Size - 1)](Bitmap, background);
     return;

@@ -53,5 +53,9 @@ class TKvTripleChannelMean {
 // be wider or higher than 2^31 - 1 pixels fails as out of memory. Besides the
 // bitmap it needs Size rows of window sums, not a copy of the image.
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size);
+// The same filter with the margins' colour given (a colour key, red x 65536
+// + green x 256 + blue), for a caller that knows the image's most frequent
+// colour without counting its pixels again; reports only the filter's rows.
+void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey);
 
 }  // namespace KveltMean

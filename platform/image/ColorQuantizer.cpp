@@ -1,6 +1,7 @@
 #include "platform/image/ColorQuantizer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <queue>
 
@@ -30,10 +31,35 @@ struct Item {
   long double square[3] = {};
 };
 
+// One exact colour and its pixels, for the median cut in whole numbers.
+struct ColourCount {
+  uint32_t key = 0;
+  uint32_t count = 0;
+};
+
+uint8_t Coord(const Item& item, int channel) {
+  return item.coord[channel];
+}
+uint8_t Coord(const ColourCount& item, int channel) {
+  return Channel(item.key, channel);
+}
+uint64_t Weight(const Item& item) {
+  return item.weight;
+}
+uint64_t Weight(const ColourCount& item) {
+  return item.count;
+}
+
 // Up to this many distinct colours the median cut works on the colours
 // themselves; beyond, on cells of 4 x 4 x 4 levels (2^18 cells at most).
 constexpr size_t kMaxExactItems = size_t{1} << 18;
 constexpr int kCellShift = 2;
+
+// Below this many pixels a colour's sum, count x value, stays below 2^32, so
+// its square and its share of the squared sums, count x value^2, are whole
+// numbers that extended precision holds exactly, and so are their sums
+// (below 2^64).
+constexpr uint32_t kMaxWholeCount = uint32_t{1} << 24;
 
 std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
   std::vector<Item> items;
@@ -62,6 +88,22 @@ std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
   return items;
 }
 
+// The colours in ascending key order when each counts fewer than
+// kMaxWholeCount pixels and there are at most kMaxExactItems of them; else
+// nothing.
+std::vector<ColourCount> CollectWholeItems(ColorTable& counts, size_t distinct) {
+  std::vector<ColourCount> items;
+  if (distinct > kMaxExactItems) return items;
+  items.reserve(distinct);
+  bool whole = true;
+  counts.ForEach([&](uint32_t key, uint32_t count) {
+    items.push_back(ColourCount{key, count});
+    whole = whole && count < kMaxWholeCount;
+  });
+  if (!whole) items.clear();
+  return items;
+}
+
 // A box of the colour space: a range of the item list with its statistics.
 struct Box {
   size_t begin = 0, end = 0;
@@ -76,6 +118,20 @@ struct Box {
     uint8_t m[3];
     for (int c = 0; c < 3; ++c) m[c] = static_cast<uint8_t>((sum[c] + weight / 2) / weight);
     return Bgr{m[0], m[1], m[2]};
+  }
+
+  // The error and the axis, from the sums of the items' squares.
+  void Finish(const long double squares[3]) {
+    long double axisError = -std::numeric_limits<long double>::infinity();
+    for (int c = 2; c >= 0; --c) {  // red, green, blue: the first wins a tie
+      const long double s = static_cast<long double>(sum[c]);
+      const long double e = squares[c] - s * s / weight;
+      error += e;
+      if (lo[c] < hi[c] && e > axisError) {
+        axisError = e;
+        axis = c;
+      }
+    }
   }
 };
 
@@ -94,25 +150,42 @@ Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
       box.hi[c] = std::max(box.hi[c], item.coord[c]);
     }
   }
-  long double axisError = -std::numeric_limits<long double>::infinity();
-  for (int c = 2; c >= 0; --c) {  // red, green, blue: the first wins a tie
-    const long double s = static_cast<long double>(box.sum[c]);
-    const long double e = squares[c] - s * s / box.weight;
-    box.error += e;
-    if (box.lo[c] < box.hi[c] && e > axisError) {
-      axisError = e;
-      box.axis = c;
+  box.Finish(squares);
+  return box;
+}
+
+// The same box from exact colours, its squared sums added up as whole
+// numbers: the same values, whatever the order of the items.
+Box MakeBox(const std::vector<ColourCount>& items, size_t begin, size_t end) {
+  Box box;
+  box.begin = begin;
+  box.end = end;
+  uint64_t squares[3] = {};
+  for (size_t i = begin; i < end; ++i) {
+    const uint64_t count = items[i].count;
+    box.weight += count;
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t v = Channel(items[i].key, c);
+      box.sum[c] += count * v;
+      squares[c] += count * v * v;
+      box.lo[c] = std::min(box.lo[c], v);
+      box.hi[c] = std::max(box.hi[c], v);
     }
   }
+  const long double exact[3] = {static_cast<long double>(squares[0]),
+                                static_cast<long double>(squares[1]),
+                                static_cast<long double>(squares[2])};
+  box.Finish(exact);
   return box;
 }
 
 // Splits a box of at least two items at the weighted median of its axis;
 // both halves keep at least one item.
-std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+template <class ItemType>
+std::pair<Box, Box> SplitBox(std::vector<ItemType>& items, const Box& box) {
   const int a = box.axis;
   std::array<uint64_t, 256> weights{};
-  for (size_t i = box.begin; i < box.end; ++i) weights[items[i].coord[a]] += items[i].weight;
+  for (size_t i = box.begin; i < box.end; ++i) weights[Coord(items[i], a)] += Weight(items[i]);
   int median = box.lo[a];
   for (uint64_t below = 0; median < box.hi[a]; ++median) {
     below += weights[median];
@@ -125,14 +198,16 @@ std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
   const auto first = items.begin() + static_cast<std::ptrdiff_t>(box.begin);
   const auto last = items.begin() + static_cast<std::ptrdiff_t>(box.end);
   const auto mid =
-      std::partition(first, last, [&](const Item& item) { return item.coord[a] <= median; });
+      std::partition(first, last, [&](const ItemType& item) { return Coord(item, a) <= median; });
   const size_t split = static_cast<size_t>(mid - items.begin());
   return {MakeBox(items, box.begin, split), MakeBox(items, split, box.end)};
 }
 
 // Splits, up to n - 1 times, the box with the largest error (the older one on
-// a tie); the entries are the rounded weighted means of the final boxes.
-std::vector<Bgr> MedianCut(std::vector<Item>& items, int32_t n) {
+// a tie). Returns the final boxes, whose rounded weighted means are the
+// entries, in the palette's order; each holds its range of the items.
+template <class ItemType>
+std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
   std::vector<Box> boxes{MakeBox(items, 0, items.size())};
   std::vector<bool> split{false};
   const auto lessUrgent = [&boxes](size_t a, size_t b) {
@@ -152,11 +227,32 @@ std::vector<Bgr> MedianCut(std::vector<Item>& items, int32_t n) {
       if (half->Splittable()) queue.push(boxes.size() - 1);
     }
   }
-  std::vector<Bgr> palette;
+  std::vector<Box> leaves;
   for (size_t i = 0; i < boxes.size(); ++i)
-    if (!split[i]) palette.push_back(boxes[i].Mean());
+    if (!split[i]) leaves.push_back(boxes[i]);
+  return leaves;
+}
+
+std::vector<Bgr> Means(const std::vector<Box>& leaves) {
+  std::vector<Bgr> palette;
+  for (const Box& box : leaves) palette.push_back(box.Mean());
   return palette;
 }
+
+}  // namespace
+
+std::vector<Bgr> MedianCutPalette(ColorTable& counts, size_t distinct, int32_t n) {
+  std::vector<ColourCount> whole = CollectWholeItems(counts, distinct);
+  if (!whole.empty()) return Means(MedianCut(whole, n));
+  return PlainMedianCutPalette(counts, distinct, n);
+}
+
+std::vector<Bgr> PlainMedianCutPalette(ColorTable& counts, size_t distinct, int32_t n) {
+  std::vector<Item> items = CollectItems(counts, distinct);
+  return Means(MedianCut(items, n));
+}
+
+namespace {
 
 // ---- Nearest entries ----------------------------------------------------------
 
@@ -170,12 +266,16 @@ class NearestFinder {
   explicit NearestFinder(const std::vector<Bgr>& palette)
       : palette_(palette), start_(kCellCount + 1, kUnknown), end_(kCellCount, 0) {}
 
-  int32_t operator()(uint32_t key) {
+  // `guess`, when not negative, is an entry that is probably nearest (the
+  // colour's own box): starting from it ends the search sooner, with the
+  // same answer.
+  int32_t operator()(uint32_t key, int32_t guess = -1) {
     const int cell =
         static_cast<int>(((key >> 19) & 31) << 10 | ((key >> 11) & 31) << 5 | ((key >> 3) & 31));
     if (start_[cell] == kUnknown) FindCandidates(cell);
     const Bgr color = KeyToBgr(key);
     int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
+    if (guess >= 0) best = guess, bestD = SquaredDistance(color, palette_[size_t(guess)]);
     for (uint32_t k = start_[cell]; k < end_[cell]; ++k) {
       const Candidate& c = pool_[k];
       if (c.least > bestD) break;
@@ -277,10 +377,27 @@ void ColorQuantizer::BuildExact(const std::vector<uint32_t>& keys) {
 }
 
 void ColorQuantizer::BuildMedianCut(size_t distinct) {
-  {
-    std::vector<Item> items = CollectItems(index_, distinct);
-    palette_ = MedianCut(items, nColors_);
+  std::vector<ColourCount> whole = CollectWholeItems(index_, distinct);
+  if (whole.empty()) {
+    palette_ = PlainMedianCutPalette(index_, distinct, nColors_);
+    MapToNearest();
+    return;
   }
+  const std::vector<Box> leaves = MedianCut(whole, nColors_);
+  palette_ = Means(leaves);
+  entryPixels_.assign(palette_.size(), 0);
+  // Colour by colour, box by box: a colour's own box is the likely nearest.
+  NearestFinder nearest(palette_);
+  for (size_t own = 0; own < leaves.size(); ++own) {
+    for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
+      const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(own));
+      entryPixels_[static_cast<size_t>(entry)] += whole[i].count;
+      index_.At(whole[i].key) = static_cast<uint32_t>(entry) + 1;
+    }
+  }
+}
+
+void ColorQuantizer::MapToNearest() {
   entryPixels_.assign(palette_.size(), 0);
   NearestFinder nearest(palette_);
   index_.ForEach([&](uint32_t key, uint32_t& value) {

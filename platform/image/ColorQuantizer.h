@@ -28,6 +28,15 @@
 
 namespace platform {
 
+// The median-cut palette of at most n entries of the colours counted in
+// `counts` (`distinct` of them), as the quantizer builds it. Where every
+// colour is its own item and counts fewer than 2^24 pixels, the boxes are
+// measured in whole numbers, which gives exactly the palette of
+// PlainMedianCutPalette, the extended-precision method kept for the other
+// cases, at a fraction of its cost.
+std::vector<Bgr> MedianCutPalette(ColorTable& counts, size_t distinct, int32_t n);
+std::vector<Bgr> PlainMedianCutPalette(ColorTable& counts, size_t distinct, int32_t n);
+
 class ColorQuantizer {
  public:
   ColorQuantizer(const Bitmap& image, int32_t nColors);
@@ -59,6 +68,8 @@ class ColorQuantizer {
   void BuildGrey(const std::vector<uint32_t>& keys, const ColorTable& counts);
   void BuildExact(const std::vector<uint32_t>& keys);
   void BuildMedianCut(size_t distinct);
+  // Gives every counted colour its nearest entry and every entry its pixels.
+  void MapToNearest();
   int32_t Nearest(Bgr color) const;
 
   int32_t nColors_;

@@ -6,13 +6,17 @@
 #include <array>
 #include <cstdio>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/BackgroundLevel.h"
 #include "app/FileSteps.h"
+#include "measure/KveltColors.h"
+#include "measure/KveltMean.h"
 #include "measure/KveltTrace2.h"
 #include "platform/image/ImageFile.h"
+#include "synth/SyntheticScan.h"
 #include "tests/app/SeedScans.h"
 #include "tests/platform/TempFolder.h"
 
@@ -22,6 +26,56 @@ std::vector<int32_t> LevelledProgress(platform::Bitmap& image, uint8_t m) {
   std::vector<int32_t> reports;
   LevelBackground(image, m, [&reports](int32_t per) { reports.push_back(per); });
   return reports;
+}
+
+// Pixels whose bytes take a few values only, so that the levelling merges
+// colours and the counts tie often.
+platform::Bitmap FewLevels(int32_t width, int32_t height, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const uint8_t levels[] = {0, 10, 20, 40};
+  platform::Bitmap b(width, height);
+  for (size_t i = 0; i < b.ByteCount(); ++i) b.Data()[i] = levels[rng() % 4];
+  return b;
+}
+
+// The margins' colour of the mean filter after the levelling, taken from the
+// colours counted before it, is the one a count of the levelled image gives,
+// and so is the filtered image.
+TEST(FilterLevelledImage, MarginsFromTheFirstCountAsFromCountingTheLevelledImage) {
+  synth::ScanSpec realistic = synth::DozenSeeds();
+  realistic.blur = 0.5;
+  realistic.sensorNoise = 2.5;
+  struct Case {
+    const char* what;
+    platform::Bitmap image;
+  };
+  const Case cases[] = {
+      {"few levels", FewLevels(5, 4, 1)},
+      {"few levels, larger", FewLevels(40, 30, 2)},
+      {"noisy seeds", synth::RenderScan(synth::DozenSeeds(6))},
+      {"realistic seeds", synth::RenderScan(realistic)},
+      {"one colour", platform::Bitmap(3, 3, platform::Bgr{40, 48, 44})},
+  };
+  for (const Case& c : cases)
+    for (const uint8_t m : {0, 10, 20, 35, 255}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", m " << int(m));
+      platform::Bitmap image = c.image;
+      std::array<uint8_t, 3> dominant{};
+      KveltColors::TColourCounts counted;
+      KveltColors::GetDominantColor(image, dominant, 256, &counted);
+      ASSERT_FALSE(counted.Keys.empty());
+      LevelBackground(image, m, {});
+      const uint32_t counting = KveltColors::GetBackgroundColor(image);
+      EXPECT_EQ(KveltColors::MostFrequentMappedColor(
+                    counted, [m](uint32_t key) { return LevelledKey(key, m); }),
+                counting);
+      platform::Bitmap plain = image, uncounted = image;
+      KveltMean::MeanFilter(plain, 7);
+      FilterLevelledImage(image, m, counted);
+      EXPECT_TRUE(image == plain);
+      FilterLevelledImage(uncounted, m, {});  // nothing handed on: the filter counts
+      EXPECT_TRUE(uncounted == plain);
+    }
 }
 
 TEST(MaxOf3, TakesTheLargestByteWhateverItsPlace) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -275,4 +277,68 @@ TEST(ColorQuantizer, EntriesKnowTheirPixelsAndAHistogramBuildsTheSamePalette) {
     EXPECT_EQ(q.EntryPixels(-1), 0u);
     EXPECT_EQ(q.EntryPixels(q.EntryCount()), 0u);
   }
+}
+
+namespace {
+
+platform::ColorTable CountsOf(const Bitmap& image, size_t& distinct) {
+  platform::ColorHistogram histogram;
+  for (int32_t y = 0; y < image.Height(); ++y) histogram.AddRow(image.ScanLine(y), image.Width());
+  distinct = histogram.Keys().size();
+  return histogram.TakeCounts();
+}
+
+// Colours in clusters with Gaussian noise, as a scan's background and seeds
+// give them, some colours with huge counts (up to just below and above the
+// count where the whole-number sums stop being exact).
+platform::ColorTable NoisyClusters(uint32_t seed, uint32_t heavyCount, size_t& distinct) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0, 2.5);
+  const Bgr centres[] = {{34, 30, 27}, {150, 175, 190}, {170, 200, 230}, {60, 62, 64}};
+  platform::ColorTable counts;
+  distinct = 0;
+  const auto add = [&](uint32_t key, uint32_t count) {
+    uint32_t& n = counts.At(key);
+    distinct += n == 0;
+    n += count;
+  };
+  for (int i = 0; i < 40000; ++i) {
+    const Bgr c = centres[i % 4];
+    const auto channel = [&](uint8_t v) {
+      return static_cast<uint32_t>(std::clamp(std::lround(v + noise(rng)), 0L, 255L));
+    };
+    add(channel(c.Red) << 16 | channel(c.Green) << 8 | channel(c.Blue), 1 + rng() % 50);
+  }
+  add(0xFFFFFF, heavyCount);
+  add(0x221E1B, heavyCount);
+  return counts;
+}
+
+}  // namespace
+
+// The median cut in whole numbers gives exactly the palette of the
+// extended-precision method, on random colours, on noisy clusters and with
+// colours of millions of pixels.
+TEST(ColorQuantizer, WholeNumberMedianCutMatchesThePlainOne) {
+  struct Case {
+    const char* what;
+    platform::ColorTable counts;
+    size_t distinct = 0;
+  };
+  std::vector<Case> cases;
+  for (const auto& [what, image] : {std::pair{"random", RandomImage(300, 200, 21)},
+                                    std::pair{"random, few", RandomImage(20, 20, 22)}}) {
+    cases.push_back(Case{what, {}});
+    cases.back().counts = CountsOf(image, cases.back().distinct);
+  }
+  for (const uint32_t heavy : {1u << 20, (1u << 24) - 1, 1u << 24, 3000000000u}) {
+    cases.push_back(Case{"noisy clusters", {}});
+    cases.back().counts = NoisyClusters(heavy, heavy, cases.back().distinct);
+  }
+  for (Case& c : cases)
+    for (const int32_t n : {1, 2, 16, 256}) {
+      EXPECT_EQ(platform::MedianCutPalette(c.counts, c.distinct, n),
+                platform::PlainMedianCutPalette(c.counts, c.distinct, n))
+          << c.what << ", " << c.distinct << " colours, " << n << " entries";
+    }
 }
