@@ -1,8 +1,10 @@
 // Times the colour count, the dominant colour and the box mean filter on
 // images of an A4 page scanned at 300 dpi: the realistic synthetic scan
 // (about 200,000 distinct colours; --clean: the clean one), and pure noise
-// (millions of distinct colours). Prints milliseconds and the peak resident
-// memory. Run by hand, in a Release build: build/bench/bench_colors_mean [--clean]
+// (millions of distinct colours). Prints medians of five runs in
+// milliseconds, the peak resident memory, and whether the dominant colour of
+// the noise takes at most twice the scan's time.
+// Run by hand, in a Release build: build/bench/bench_colors_mean [--clean]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -29,39 +31,45 @@ platform::Bitmap Noise() {
   return b;
 }
 
-// The best of five runs, each on a fresh copy of the image.
+// The median of five runs, each on a fresh copy of the image.
 template <class F>
-void Time(const char* what, const platform::Bitmap& image, F&& f) {
-  double best = 1e300;
-  for (int run = 0; run < 5; ++run) {
+double Time(const char* what, const platform::Bitmap& image, F&& f) {
+  std::array<double, 5> times{};
+  for (double& t : times) {
     platform::Bitmap copy = image;
     const auto start = std::chrono::steady_clock::now();
     f(copy);
-    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-    best = std::min(best, ms.count());
+    t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
-  std::printf("  %-22s %8.1f ms\n", what, best);
+  std::sort(times.begin(), times.end());
+  std::printf("  %-22s %8.1f ms\n", what, times[2]);
+  return times[2];
 }
 
-void Run(const char* name, const platform::Bitmap& image) {
+// The time of the dominant colour.
+double Run(const char* name, const platform::Bitmap& image) {
   std::printf("%s (%d x %d)\n", name, image.Width(), image.Height());
   Time("GetBackgroundColor", image, [](auto& b) { KveltColors::GetBackgroundColor(b); });
-  Time("GetDominantColor 256", image, [](auto& b) {
+  const double dominant = Time("GetDominantColor 256", image, [](auto& b) {
     std::array<uint8_t, 3> bytes{};
     KveltColors::GetDominantColor(b, bytes, 256);
   });
   Time("MeanFilter 7", image, [](auto& b) { KveltMean::MeanFilter(b, 7); });
   Time("MeanFilter 31", image, [](auto& b) { KveltMean::MeanFilter(b, 31); });
+  return dominant;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool clean = argc > 1 && std::strcmp(argv[1], "--clean") == 0;
-  Run(clean ? "clean seed scan" : "realistic seed scan",
+  const double scan = Run(
+      clean ? "clean seed scan" : "realistic seed scan",
       synth::RenderScan(clean ? synth::A4Scan(kLayoutSeed) : synth::RealisticA4Scan(kLayoutSeed)));
-  Run("noise", Noise());
+  const double noise = Run("noise", Noise());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak resident memory %.0f MB\n", usage.ru_maxrss / 1024.0);
+  std::printf("target: dominant colour of the noise <= 2 x the scan's: %s, %.1f x\n",
+              noise <= 2 * scan ? "holds" : "FAILS", noise / scan);
 }

@@ -56,8 +56,8 @@ constexpr uint32_t kLayoutSeed = 2024;
 constexpr int kSeedCount = 300;
 
 // Targets, as multiples of one memcpy of the image's bytes.
-constexpr double kRoadTarget = 25;
-constexpr double kStageTarget = 8;
+constexpr double kRoadTarget = 20;
+constexpr double kStageTarget = 6;
 constexpr double kPeakMemoryTargetMb = 200;
 // The thumbnail pass is held to the per-file road for this many objects.
 constexpr size_t kTargetObjects = 300;
@@ -291,9 +291,9 @@ int main(int argc, char** argv) {
       peakMb, double(page.ByteCount()) / (1 << 20));
 
   std::printf("Targets:\n");
-  Target("per-file road <= 25 x memcpy", roadMs <= kRoadTarget * report.memcpyMs,
+  Target("per-file road <= 20 x memcpy", roadMs <= kRoadTarget * report.memcpyMs,
          Format("%.1f x", roadMs / report.memcpyMs));
-  Target("every stage <= 8 x memcpy", report.worstRatio <= kStageTarget,
+  Target("every stage <= 6 x memcpy", report.worstRatio <= kStageTarget,
          Format("largest %.1f x, ", report.worstRatio) + report.worstStage);
   // Seeds shorter than the smallest object size are not traced, so fewer
   // objects than seeds are shown: the per-object work is scaled up to them.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <queue>
 
 namespace platform {
@@ -36,19 +37,6 @@ struct ColourCount {
   uint32_t key = 0;
   uint32_t count = 0;
 };
-
-uint8_t Coord(const Item& item, int channel) {
-  return item.coord[channel];
-}
-uint8_t Coord(const ColourCount& item, int channel) {
-  return Channel(item.key, channel);
-}
-uint64_t Weight(const Item& item) {
-  return item.weight;
-}
-uint64_t Weight(const ColourCount& item) {
-  return item.count;
-}
 
 // Up to this many distinct colours the median cut works on the colours
 // themselves; beyond, on cells of 4 x 4 x 4 levels (2^18 cells at most).
@@ -112,6 +100,8 @@ struct Box {
   uint8_t lo[3] = {255, 255, 255}, hi[3] = {};
   long double error = 0;  // the squared error that splitting items apart can remove
   int axis = 0;           // the channel of the largest error among those not flat
+  // Of a box of exact colours: the pixels at every level of each channel.
+  std::shared_ptr<const std::array<std::array<uint64_t, 256>, 3>> levels;
 
   bool Splittable() const { return end - begin >= 2; }
   Bgr Mean() const {
@@ -154,53 +144,101 @@ Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
   return box;
 }
 
-// The same box from exact colours, its squared sums added up as whole
-// numbers: the same values, whatever the order of the items.
-Box MakeBox(const std::vector<ColourCount>& items, size_t begin, size_t end) {
-  Box box;
-  box.begin = begin;
-  box.end = end;
-  uint64_t squares[3] = {};
-  for (size_t i = begin; i < end; ++i) {
-    const uint64_t count = items[i].count;
-    box.weight += count;
-    for (int c = 0; c < 3; ++c) {
-      const uint8_t v = Channel(items[i].key, c);
-      box.sum[c] += count * v;
-      squares[c] += count * v * v;
-      box.lo[c] = std::min(box.lo[c], v);
-      box.hi[c] = std::max(box.hi[c], v);
-    }
+// The pixels of a box of exact colours at every level of each channel, added
+// up as the items pass. The box's statistics follow from them in whole
+// numbers, the same whatever the order of the items, and so does the
+// weighted median of any axis, without another pass over the items.
+class WholeLevels {
+ public:
+  WholeLevels() : levels_(std::make_shared<Levels>()) {}
+  void Add(const ColourCount& item) {
+    for (int c = 0; c < 3; ++c) (*levels_)[size_t(c)][Channel(item.key, c)] += item.count;
   }
-  const long double exact[3] = {static_cast<long double>(squares[0]),
-                                static_cast<long double>(squares[1]),
-                                static_cast<long double>(squares[2])};
-  box.Finish(exact);
-  return box;
+  Box Finish(size_t begin, size_t end) {
+    Box box;
+    box.begin = begin;
+    box.end = end;
+    uint64_t squares[3] = {};
+    for (size_t c = 0; c < 3; ++c) {
+      for (uint32_t v = 0; v < 256; ++v) {
+        const uint64_t w = (*levels_)[c][v];
+        if (w == 0) continue;
+        if (box.lo[c] > v) box.lo[c] = static_cast<uint8_t>(v);
+        box.hi[c] = static_cast<uint8_t>(v);
+        if (c == 0) box.weight += w;
+        box.sum[c] += w * v;
+        squares[c] += w * v * v;
+      }
+    }
+    const long double exact[3] = {static_cast<long double>(squares[0]),
+                                  static_cast<long double>(squares[1]),
+                                  static_cast<long double>(squares[2])};
+    box.Finish(exact);
+    box.levels = levels_;
+    return box;
+  }
+
+ private:
+  using Levels = std::array<std::array<uint64_t, 256>, 3>;
+  std::shared_ptr<Levels> levels_;
+};
+
+Box MakeBox(const std::vector<ColourCount>& items, size_t begin, size_t end) {
+  WholeLevels levels;
+  for (size_t i = begin; i < end; ++i) levels.Add(items[i]);
+  return levels.Finish(begin, end);
 }
 
-// Splits a box of at least two items at the weighted median of its axis;
-// both halves keep at least one item.
-template <class ItemType>
-std::pair<Box, Box> SplitBox(std::vector<ItemType>& items, const Box& box) {
+// The weighted median of the box's axis, given the pixels at every level of
+// it: the first level at which the items at or below it hold at least half
+// the weight, short of the top level.
+int AxisMedian(const std::array<uint64_t, 256>& weights, const Box& box) {
   const int a = box.axis;
-  std::array<uint64_t, 256> weights{};
-  for (size_t i = box.begin; i < box.end; ++i) weights[Coord(items[i], a)] += Weight(items[i]);
   int median = box.lo[a];
   for (uint64_t below = 0; median < box.hi[a]; ++median) {
-    below += weights[median];
+    below += weights[size_t(median)];
     if (2 * below >= box.weight) break;
   }
   if (median >= box.hi[a]) {
     median = box.hi[a] - 1;
-    while (weights[median] == 0) --median;
+    while (weights[size_t(median)] == 0) --median;
   }
+  return median;
+}
+
+// Splits a box of at least two items at the weighted median of its axis;
+// both halves keep at least one item. The extended-precision sums of the
+// halves follow the order std::partition leaves the items in.
+std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+  const int a = box.axis;
+  std::array<uint64_t, 256> weights{};
+  for (size_t i = box.begin; i < box.end; ++i) weights[items[i].coord[a]] += items[i].weight;
+  const int median = AxisMedian(weights, box);
   const auto first = items.begin() + static_cast<std::ptrdiff_t>(box.begin);
   const auto last = items.begin() + static_cast<std::ptrdiff_t>(box.end);
   const auto mid =
-      std::partition(first, last, [&](const ItemType& item) { return Coord(item, a) <= median; });
+      std::partition(first, last, [&](const Item& item) { return item.coord[a] <= median; });
   const size_t split = static_cast<size_t>(mid - items.begin());
   return {MakeBox(items, box.begin, split), MakeBox(items, split, box.end)};
+}
+
+// The same for exact colours, whose order does not matter: the median comes
+// from the box's levels, and each half is measured as the partition passes
+// over its items, in one pass.
+std::pair<Box, Box> SplitBox(std::vector<ColourCount>& items, const Box& box) {
+  const int a = box.axis, median = AxisMedian((*box.levels)[size_t(a)], box);
+  const auto below = [&](size_t i) { return Channel(items[i].key, a) <= median; };
+  WholeLevels low, high;
+  size_t i = box.begin, j = box.end;
+  for (;;) {
+    while (i < j && below(i)) low.Add(items[i++]);
+    while (i < j && !below(j - 1)) high.Add(items[--j]);
+    if (i == j) break;
+    std::swap(items[i], items[j - 1]);
+    low.Add(items[i++]);
+    high.Add(items[--j]);
+  }
+  return {low.Finish(box.begin, i), high.Finish(i, box.end)};
 }
 
 // Splits, up to n - 1 times, the box with the largest error (the older one on
@@ -221,6 +259,7 @@ std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
     queue.pop();
     auto halves = SplitBox(items, boxes[i]);
     split[i] = true;
+    boxes[i].levels.reset();
     for (Box* half : {&halves.first, &halves.second}) {
       boxes.push_back(*half);
       split.push_back(false);
