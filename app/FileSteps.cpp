@@ -122,12 +122,19 @@ void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
   const auto startDownTo = [&](size_t last) {
     for (; next > last; --next) loaders.emplace_back().Start(names[next - 1]);
   };
-  for (size_t k = names.size(); k-- > 0;) {
-    startDownTo(k);
-    TakeImage(loaders.front(), names[k], image1, hooks);
-    loaders.pop_front();
-    // The next files are decoded while this one is measured.
-    startDownTo(k - std::min(k, decodeAhead));
-    MeasureWorkImage(names[k], image1, first, hooks);
+  try {
+    for (size_t k = names.size(); k-- > 0;) {
+      startDownTo(k);
+      TakeImage(loaders.front(), names[k], image1, hooks);
+      loaders.pop_front();
+      // The next files are decoded while this one is measured.
+      startDownTo(k - std::min(k, decodeAhead));
+      MeasureWorkImage(names[k], image1, first, hooks);
+    }
+  } catch (...) {
+    // A decoder may take a while to reach its next report and stop: the
+    // window goes on answering meanwhile.
+    for (TLoaderThread& loader : loaders) loader.Abandon(hooks.KeepAnswering);
+    throw;
   }
 }

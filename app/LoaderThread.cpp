@@ -97,6 +97,21 @@ platform::Bitmap TLoaderThread::Take(const platform::ProgressEvent& onProgress,
   return image;
 }
 
+void TLoaderThread::Abandon(const std::function<void()>& keepAnswering) {
+  if (worker_.joinable()) {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
+    while (!changed_.wait_for(lock, kAnswerInterval, [this] { return done_; })) {
+      lock.unlock();
+      if (keepAnswering) keepAnswering();
+      lock.lock();
+    }
+    lock.unlock();
+    worker_.join();
+  }
+  Reset();
+}
+
 void TLoaderThread::Stop() {
   if (!worker_.joinable()) return;
   {

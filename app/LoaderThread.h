@@ -61,6 +61,11 @@ class TLoaderThread {
                         const platform::FinishEvent& onFinish,
                         const std::function<void()>& keepAnswering);
 
+  // Stops the decode under way, if any, at the loader's next report, calling
+  // keepAnswering at least every kAnswerInterval until its worker has ended;
+  // its image or error is dropped. For a batch that ends early.
+  void Abandon(const std::function<void()>& keepAnswering);
+
   static constexpr std::chrono::milliseconds kAnswerInterval{5};
 
  private:

@@ -137,6 +137,13 @@ TEST_F(LoaderThreadTest, AFileNeverTakenIsStoppedAndItsWorkerEnds) {
     loader.Start(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   }
+  // Abandoned while the caller goes on answering, and ready for the next.
+  TLoaderThread loader;
+  loader.Start(path);
+  loader.Abandon([] {});
+  EXPECT_TRUE(loader.Path().empty());
+  loader.Start(path);
+  EXPECT_EQ(loader.Take({}, {}, {}).Height(), 4000);
   // A worker still running when its object goes would end the program
   // (std::thread), and a report to the destroyed object would show under
   // the sanitizers.
