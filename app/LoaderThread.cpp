@@ -16,9 +16,9 @@ TLoaderThread::~TLoaderThread() {
 }
 
 void TLoaderThread::Start(const std::string& path) {
-  path_ = path;
   // The worker has its own copy of the name: the loader reads it to the end.
   worker_ = std::thread([this, path] { Decode(path); });
+  path_ = path;
 }
 
 void TLoaderThread::Give(const std::string& path, platform::Bitmap image) {

@@ -69,8 +69,8 @@ void ReloadFile(TForm1& form, TLoaderThread& loader, const std::string& file,
   form.Image1.Empty();
   if (loader.Path().empty()) StartLoading(loader, file, kept);
   try {
-    form.Image1.SetImage(loader.Take(onProgress, [&form] { form.LoaderFinishWork(); },
-                                     [] { BatchPump().Pump(); }));
+    form.Image1.SetImage(loader.Take(
+        onProgress, [&form] { form.LoaderFinishWork(); }, [] { BatchPump().Pump(); }));
   } catch (const std::exception& error) {
     form.Image1.Empty();
     if (!next.empty()) StartLoading(loader, next, kept);

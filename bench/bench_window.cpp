@@ -16,6 +16,8 @@
 // - the whole batch of the open button, sample view included.
 // The window answers at every pump of its event queue; the longest time
 // between two pumps is the longest the operator could wait for it.
+#include <stdlib.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -24,15 +26,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Dialogs.h"
-#include "app/StatusTextPanel.h"
 #include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/RejectOutliers.h"
+#include "app/StatusTextPanel.h"
 #include "app/Unit1.h"
 #include "app/WorkView.h"
 #include "measure/KveltColors.h"
@@ -217,21 +220,18 @@ void MeasureFiles(const std::vector<std::string>& names, int runs) {
   std::fflush(stdout);
 }
 
-}  // namespace
+// A fresh folder of its own under the temporary folder: runs at the same
+// time must not remove each other's files.
+std::filesystem::path MakeFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "kvelt-bench-window-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp: " + pattern);
+  return pattern;
+}
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-
-  const std::vector<std::string> names(argv + std::min(argc, 2), argv + argc);
-  if (!names.empty()) {
-    MeasureFiles(names, runs);
-    return 0;
-  }
-  // The same three pages in every format the loader reads.
-  const auto folder = std::filesystem::temp_directory_path() / "kvelt-bench-window";
-  std::filesystem::create_directories(folder);
+// The same three pages in every format the loader reads.
+void MeasureEveryFormat(int runs) {
+  const std::filesystem::path folder = MakeFolder();
   std::vector<platform::Bitmap> pages;
   for (const uint32_t layout : {2024u, 7u, 11u}) {
     pages.push_back(synth::RenderScan(synth::RealisticA4Scan(layout, 300)));
@@ -246,5 +246,24 @@ int main(int argc, char** argv) {
     for (const std::string& name : written) std::filesystem::remove(name);
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::vector<std::string> names(argv + std::min(argc, 2), argv + argc);
+  try {
+    if (names.empty()) {
+      MeasureEveryFormat(runs);
+    } else {
+      MeasureFiles(names, runs);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_window: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,7 +129,10 @@ struct Recorder {
   FileStepHooks Hooks() {
     return {[this](const std::string& text) { Events.push_back("S " + text); },
             [this](int32_t per) { Events.push_back("P " + std::to_string(per)); },
-            [this] { Events.push_back("F"); }, {}, {}, {}};
+            [this] { Events.push_back("F"); },
+            {},
+            {},
+            {}};
   }
 
   std::vector<std::string> Statuses() const {
