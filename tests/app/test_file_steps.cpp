@@ -16,6 +16,7 @@
 #include "measure/KveltMean.h"
 #include "measure/KveltTrace2.h"
 #include "platform/image/ImageFile.h"
+#include "synth/ScanFile.h"
 #include "synth/SyntheticScan.h"
 #include "tests/app/SeedScans.h"
 #include "tests/platform/TempFolder.h"
@@ -291,10 +292,13 @@ BatchRun RunBatch(const std::vector<std::string>& names, size_t decodeAhead) {
 }
 
 TEST_F(FileStepsTest, DecodingAheadChangesNeitherTheRecordsNorWhatTheHooksAreTold) {
+  ASSERT_EQ(synth::kScanExtensions.size(), 5u);
+  // One file of every format, so that different decoders run side by side.
   std::vector<std::string> names;
-  for (int i = 0; i < 5; ++i) {
-    names.push_back(folder_.File("scan " + std::to_string(i) + ".bmp"));
-    seedscan::WriteBmp(names.back(), seedscan::SeedsInARow(1 + i % 4));
+  for (size_t i = 0; i < synth::kScanExtensions.size(); ++i) {
+    names.push_back(
+        folder_.File("scan " + std::to_string(i) + std::string(synth::kScanExtensions[i])));
+    synth::WriteScan(seedscan::SeedsInARow(1 + i % 4), names.back());
   }
   const BatchRun plain = RunBatch(names, 0);
   EXPECT_EQ(plain.Error, "");
