@@ -51,8 +51,8 @@ using KveltTrace2::TTraceInfo;
 
 // Files decoded while the current one is measured. Decoding a realistic A4
 // PNG takes longer than measuring it: with one file ahead a batch waits for
-// the decoder, with two it keeps the measuring busy (ten A4 PNGs: 0.54 and
-// 0.45 of ten single runs). Each file ahead holds one more image.
+// the decoder, with two it keeps the measuring busy (ten A4 PNGs: 0.66 and
+// 0.47 of ten single runs). Each file ahead holds one more image.
 constexpr size_t kDecodeAhead = 2;
 
 void AppendNumber(std::string& out, double value) {
