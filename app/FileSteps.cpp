@@ -1,8 +1,11 @@
 #include "app/FileSteps.h"
 
+#include <algorithm>
 #include <array>
+#include <deque>
 
 #include "app/BackgroundLevel.h"
+#include "app/LoaderThread.h"
 #include "app/RecognitionLevel.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
@@ -30,6 +33,18 @@ void CheckMeasurable(const std::string& name, const platform::Bitmap& image) {
                              std::to_string(image.Height()) + " пикселей, нужно не менее 2 × 2");
 }
 
+// The working view emptied, then filled with the image of `name`, which
+// `loader` is loading.
+void TakeImage(TLoaderThread& loader, const std::string& name, TWorkView& image1,
+               const FileStepHooks& hooks) {
+  image1.RemoveSelection();
+  image1.Empty();
+  Status(hooks, "Открытие изображения " + name);
+  image1.SetImage(loader.Take(hooks.Progress, hooks.FinishWork, hooks.KeepAnswering));
+  if (hooks.Loaded) hooks.Loaded(name, image1.Image());
+  Done(hooks, name, "load");
+}
+
 }  // namespace
 
 void FilterLevelledImage(platform::Bitmap& image, uint8_t m,
@@ -50,11 +65,9 @@ void SetObjectSizeLimits() {
 
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks) {
-  image1.RemoveSelection();
-  image1.Empty();
-  Status(hooks, "Открытие изображения " + name);
-  image1.SetImage(platform::LoadImageFile(name, hooks.Progress, hooks.FinishWork));
-  Done(hooks, name, "load");
+  TLoaderThread loader;
+  loader.Start(name);
+  TakeImage(loader, name, image1, hooks);
   MeasureWorkImage(name, image1, first, hooks);
 }
 
@@ -100,7 +113,28 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 }
 
 void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
-                       const FileStepHooks& hooks) {
+                       const FileStepHooks& hooks, size_t decodeAhead) {
   int32_t first = 0;
-  for (size_t k = names.size(); k-- > 0;) ProcessImageFile(names[k], image1, first, hooks);
+  // The files being loaded, in the order they are taken; names[next - 1] is
+  // the next one to start. A deque never moves its elements.
+  std::deque<TLoaderThread> loaders;
+  size_t next = names.size();
+  const auto startDownTo = [&](size_t last) {
+    for (; next > last; --next) loaders.emplace_back().Start(names[next - 1]);
+  };
+  try {
+    for (size_t k = names.size(); k-- > 0;) {
+      startDownTo(k);
+      TakeImage(loaders.front(), names[k], image1, hooks);
+      loaders.pop_front();
+      // The next files are decoded while this one is measured.
+      startDownTo(k - std::min(k, decodeAhead));
+      MeasureWorkImage(names[k], image1, first, hooks);
+    }
+  } catch (...) {
+    // A decoder may take a while to reach its next report and stop: the
+    // window goes on answering meanwhile.
+    for (TLoaderThread& loader : loaders) loader.Abandon(hooks.KeepAnswering);
+    throw;
+  }
 }

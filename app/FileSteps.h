@@ -10,6 +10,10 @@
 // the very same steps with their own hooks or none. Any error (a file the
 // loader refuses, an image too small to measure) is raised and ends the pass;
 // the records appended up to then stay in Traces.
+//
+// Files are decoded on a worker thread (app/LoaderThread.h); every hook is
+// called on the calling thread, which runs all the other steps.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +39,12 @@ struct FileStepHooks {
   // "levelling", "MeanFilter", "FindRecognitionLevel", "ThresholdToMask",
   // "FilterMask" and "TraceObjects". For drivers that time the steps.
   std::function<void(const std::string& name, const char* step)> StepDone;
+  // Called at least every 5 ms while the steps wait for a file to be
+  // decoded: the window pumps its event queue.
+  std::function<void()> KeepAnswering;
+  // A file's image as loaded, before it is measured: the window keeps a copy
+  // of the last file's for its sample view.
+  std::function<void(const std::string& name, const platform::Bitmap& image)> Loaded;
 };
 
 // The object size limits of every batch: MinObjectSize 50, MaxObjectSize
@@ -42,8 +52,8 @@ struct FileStepHooks {
 void SetObjectSizeLimits();
 
 // The steps of one file, `name` being its path as the open dialog returned
-// it (UTF-8): the working view emptied, the file loaded into it, then
-// MeasureWorkImage.
+// it (UTF-8): the working view emptied, the file loaded into it (decoded on
+// a worker thread), then MeasureWorkImage.
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks);
 
@@ -64,6 +74,11 @@ void FilterLevelledImage(platform::Bitmap& image, uint8_t m,
 
 // ProcessImageFile for every name, the last of the list first. Traces is
 // expected empty (the batch's reset); its records end up grouped by file in
-// the order processed.
+// the order processed. The next `decodeAhead` files are decoded, each on its
+// own worker thread, while the current one is measured (the window: one, for
+// the memory). The records, the status texts and the loader's progress
+// values reach the hooks exactly as with none (those of a file decoded ahead
+// in one go when its turn comes), and an error of a file decoded ahead is
+// raised at its turn, after the files before it.
 void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
-                       const FileStepHooks& hooks);
+                       const FileStepHooks& hooks, size_t decodeAhead = 1);

@@ -10,7 +10,9 @@
 
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
+#include "app/EventPump.h"
 #include "app/FileSteps.h"
+#include "app/LoaderThread.h"
 #include "app/RecognitionLevel.h"
 #include "app/RejectOutliers.h"
 #include "app/ResultGrid.h"
@@ -58,16 +60,24 @@ void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) 
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(chosen.size()));
     for (const QString& name : chosen) names.push_back(name.toStdString());
+    // The last file measured is the last the sample view needs: its image is
+    // kept rather than decoded again.
+    TLoadedImage last;
     const FileStepHooks hooks{
         .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
         .Progress = [this](int32_t per) { LoaderProgress(per); },
         .FinishWork = [this] { LoaderFinishWork(); },
-        .StepDone = {}};
+        .StepDone = {},
+        .KeepAnswering = [] { BatchPump().Pump(); },
+        .Loaded =
+            [&names, &last](const std::string& name, const platform::Bitmap& image) {
+              if (name == names.front()) last = {name, image};
+            }};
     ProcessImageFiles(names, Image1, hooks);
 
     QCoreApplication::processEvents();
     RejectOutliers();
-    BuildSampleView(SampleView, SampleGrid);
+    BuildSampleView(SampleView, SampleGrid, &last);
   } catch (...) {
     cleanUp();
     throw;

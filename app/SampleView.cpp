@@ -10,6 +10,8 @@
 
 #include "app/DecimalText.h"
 #include "app/Dialogs.h"
+#include "app/EventPump.h"
+#include "app/LoaderThread.h"
 #include "app/ResultGrid.h"
 #include "app/SeedPicture.h"
 #include "app/ThumbnailView.h"
@@ -17,7 +19,6 @@
 #include "measure/KveltDPI.h"
 #include "platform/RowProgress.h"
 #include "platform/image/Grey.h"
-#include "platform/image/ImageFile.h"
 #include "platform/image/Negative.h"
 #include "platform/rtl/Rounding.h"
 
@@ -36,22 +37,48 @@ void RaiseToRounded(int32_t& maximum, double value) {
   }
 }
 
+// The file of the first record after `p` whose file is not that of `p`, or
+// empty: the records of one file follow each other.
+std::string NextFile(const KveltTrace2::TTraces& objects, size_t p) {
+  for (size_t q = p + 1; q < objects.size(); ++q) {
+    if (objects[q].FileName != objects[p].FileName) return objects[q].FileName;
+  }
+  return {};
+}
+
+// Starts loading `file` on `loader`, or gives it the image `kept` holds of
+// that file.
+void StartLoading(TLoaderThread& loader, const std::string& file, TLoadedImage* kept) {
+  if (kept != nullptr && !kept->Path.empty() && kept->Path == file) {
+    loader.Give(file, std::move(kept->Image));
+    *kept = {};
+  } else {
+    loader.Start(file);
+  }
+}
+
 // Loads `file` into Image1 again and makes it negative and grey, with the
-// window's progress. A file that fails to load is reported to the operator
-// (its name, one blank, the error's message) and leaves Image1 empty.
-void ReloadFile(TForm1& form, const std::string& file) {
+// window's progress; `next`, the file after it, is then decoded on the
+// loader's worker while this one is cut into thumbnails. A file that fails
+// to load is reported to the operator (its name, one blank, the error's
+// message) and leaves Image1 empty.
+void ReloadFile(TForm1& form, TLoaderThread& loader, const std::string& file,
+                const std::string& next, TLoadedImage* kept) {
   const auto onProgress = [&form](int32_t per) { form.LoaderProgress(per); };
   form.Image1.RemoveSelection();
   form.Image1.Empty();
+  if (loader.Path().empty()) StartLoading(loader, file, kept);
   try {
-    form.Image1.SetImage(
-        platform::LoadImageFile(file, onProgress, [&form] { form.LoaderFinishWork(); }));
+    form.Image1.SetImage(loader.Take(
+        onProgress, [&form] { form.LoaderFinishWork(); }, [] { BatchPump().Pump(); }));
   } catch (const std::exception& error) {
     form.Image1.Empty();
+    if (!next.empty()) StartLoading(loader, next, kept);
     Dialogs().ShowMessage(QString::fromStdString(file) + QStringLiteral(" ") +
                           QString::fromUtf8(error.what()));
     return;
   }
+  if (!next.empty()) StartLoading(loader, next, kept);
   platform::Negative(form.Image1.Image(), onProgress);
   form.LoaderFinishWork();
   platform::ConvertToGrey(form.Image1.Image(), onProgress);
@@ -98,7 +125,8 @@ TThumbnailCell ThumbnailCell(const KveltTrace2::TTraces& Objects) {
   return cell;
 }
 
-void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid) {
+void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid,
+                             TLoadedImage* kept) {
   const KveltTrace2::TTraces& objects = KveltTrace2::Traces;
   // The view never paints cell backgrounds behind its pictures nor enlarges
   // small ones, so every picture that fits its cell shows at one scale.
@@ -114,6 +142,7 @@ void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid
   const platform::RowProgress progress(count);
   platform::Bitmap crop;  // one bitmap for every picture of the pass
   std::string currentFile;
+  TLoaderThread loader;
 
   for (int32_t p = 0; p < count; ++p) {
     const KveltTrace2::TTraceInfo& object = objects[static_cast<size_t>(p)];
@@ -123,7 +152,7 @@ void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid
     // objects without a second message.
     if (object.FileName != currentFile) {
       currentFile = object.FileName;
-      ReloadFile(*this, currentFile);
+      ReloadFile(*this, loader, currentFile, NextFile(objects, static_cast<size_t>(p)), kept);
     }
     if (Image1.IsEmpty() || !IsShownObject(object)) continue;
 

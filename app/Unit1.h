@@ -33,6 +33,7 @@ class TBarSpinEdit;
 class TResultGrid;
 class TStatusTextPanel;
 class TTaskbarProgress;
+struct TLoadedImage;
 class TThumbnailView;
 
 class TForm1 : public QMainWindow {
@@ -59,8 +60,10 @@ class TForm1 : public QMainWindow {
 
   // Fills the sample's thumbnail view and grid from Traces, after the
   // outlier rejection: one thumbnail and one row per object shown, the files
-  // loaded again into Image1 (see SampleView.h).
-  void BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid);
+  // loaded again into Image1 (see SampleView.h); a file whose image is in
+  // `kept` is taken from there instead (the image is moved out).
+  void BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid,
+                       TLoadedImage* kept = nullptr);
   // The recognition level of `Rect` of `Bitmap` (app/RecognitionLevel.h),
   // moving ProgressBar1 after every row and pumping the event queue.
   uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rect& Rect,

@@ -4,17 +4,20 @@
 // Run by hand, in a Release build:
 //   build/bench/bench_window [runs] [IMAGE...]
 // Without image files it writes three realistic synthetic A4 scans at 300 dpi
-// to a temporary folder and measures those.
+// in every format the loader reads (BMP, PNG, JPEG, JPEG 2000, TIFF) to a
+// temporary folder and measures each format's three files.
 //
 // Three figures for the same files:
 // - the driver: the file steps without hooks, then the outliers, as
-//   tools/measure_files does;
+//   tools/measure_files does, with the window's one file decoded ahead;
 // - the window's measuring pass: the very same steps with the window's hooks
 //   (status bar, progress bar, event pumps) and its progress events, as the
 //   open button runs them before the sample view;
 // - the whole batch of the open button, sample view included.
 // The window answers at every pump of its event queue; the longest time
 // between two pumps is the longest the operator could wait for it.
+#include <stdlib.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -23,12 +26,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/RejectOutliers.h"
+#include "app/StatusTextPanel.h"
 #include "app/Unit1.h"
 #include "app/WorkView.h"
 #include "measure/KveltColors.h"
@@ -71,22 +78,25 @@ class AnswerWatch {
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const auto now = Clock::now();
-      longest_ = std::max(longest_, Ms(now - last_));
+      Note(now);
       last_ = now;
       ++pumps_;
     });
   }
   void Start() {
     longest_ = 0;
+    during_.clear();
     pumps_ = 0;
     last_ = Clock::now();
     timer_.start();
   }
   void Stop() {
-    longest_ = std::max(longest_, Ms(Clock::now() - last_));
+    Note(Clock::now());
     timer_.stop();
   }
   double LongestMs() const { return longest_; }
+  // The status text shown when the longest wait ended.
+  const std::string& LongestDuring() const { return during_; }
   int Pumps() const { return pumps_; }
 
  private:
@@ -94,9 +104,16 @@ class AnswerWatch {
     return std::chrono::duration<double, std::milli>(d).count();
   }
 
+  void Note(Clock::time_point now) {
+    if (Ms(now - last_) <= longest_) return;
+    longest_ = Ms(now - last_);
+    during_ = Form1 == nullptr ? std::string() : Form1->StatusBar1Panel1->Text().toStdString();
+  }
+
   QTimer timer_;
   Clock::time_point last_;
   double longest_ = 0;
+  std::string during_;
   int pumps_ = 0;
 };
 
@@ -138,29 +155,17 @@ void WindowPass(TForm1& form, const std::vector<std::string>& names) {
       .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
       .Progress = [&form](int32_t per) { form.LoaderProgress(per); },
       .FinishWork = [&form] { form.LoaderFinishWork(); },
-      .StepDone = {}};
+      .StepDone = {},
+      .KeepAnswering = [] { BatchPump().Pump(); },
+      .Loaded = {}};
   ProcessImageFiles(names, form.Image1, hooks);
   QCoreApplication::processEvents();
   RejectOutliers();
   form.Image1.Empty();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-
-  std::vector<std::string> names(argv + std::min(argc, 2), argv + argc);
-  const auto folder = std::filesystem::temp_directory_path() / "kvelt-bench-window";
-  if (names.empty()) {
-    std::filesystem::create_directories(folder);
-    for (const uint32_t layout : {2024u, 7u, 11u}) {
-      names.push_back((folder / ("a4-" + std::to_string(layout) + ".bmp")).string());
-      synth::WriteBmp(synth::RenderScan(synth::RealisticA4Scan(layout, 300)), names.back());
-    }
-  }
+// The three figures for `names`, printed with their targets.
+void MeasureFiles(const std::vector<std::string>& names, int runs) {
   QStringList files;
   for (const std::string& name : names) files.push_back(QString::fromStdString(name));
   FilesDialogs dialogs(files);
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> driver, window, batch, windowAnswer, batchAnswer;
   int windowPumps = 0, batchPumps = 0;
+  std::string windowWhere, batchWhere;
   for (int run = 0; run < runs; ++run) {
     driver.push_back(Milliseconds([&] { DriverPass(names); }));
     watch.Start();
@@ -179,11 +185,13 @@ int main(int argc, char** argv) {
     watch.Stop();
     windowAnswer.push_back(watch.LongestMs());
     windowPumps = watch.Pumps();
+    windowWhere = watch.LongestDuring();
     watch.Start();
     batch.push_back(Milliseconds([&] { form.Button7Click(); }));
     watch.Stop();
     batchAnswer.push_back(watch.LongestMs());
     batchPumps = watch.Pumps();
+    batchWhere = watch.LongestDuring();
   }
 
   const double driverMs = Median(driver), windowMs = Median(window);
@@ -192,21 +200,70 @@ int main(int argc, char** argv) {
   // medians.
   std::vector<double> ratios;
   for (size_t i = 0; i < driver.size(); ++i) ratios.push_back(window[i] / driver[i]);
-  std::printf("%zu files, medians of %d runs, %s build, offscreen\n\n", names.size(), runs,
-              KVELT_BUILD_TYPE);
+  std::printf("%zu files (%s...), medians of %d runs, %s build, offscreen\n\n", names.size(),
+              std::filesystem::path(names.front()).filename().c_str(), runs, KVELT_BUILD_TYPE);
   std::printf("  %-46s %9s %12s %7s\n", "", "ms", "longest wait", "pumps");
   std::printf("  %-46s %9.1f\n", "driver: file steps and outliers", driverMs);
-  std::printf("  %-46s %9.1f %9.1f ms %7d\n", "window: the same steps with its hooks", windowMs,
-              Median(windowAnswer), windowPumps);
-  std::printf("  %-46s %9.1f %9.1f ms %7d\n", "window: the open button's batch, sample view",
-              Median(batch), Median(batchAnswer), batchPumps);
+  std::printf("  %-46s %9.1f %9.1f ms %7d  (last run's longest: %s)\n",
+              "window: the same steps with its hooks", windowMs, Median(windowAnswer), windowPumps,
+              windowWhere.c_str());
+  std::printf("  %-46s %9.1f %9.1f ms %7d  (last run's longest: %s)\n",
+              "window: the open button's batch, sample view", Median(batch), Median(batchAnswer),
+              batchPumps, batchWhere.c_str());
   const double overhead = Median(ratios) - 1;
   std::printf("\nTargets:\n");
   std::printf("  %-50s %-5s %+.0f %%\n", "window's pass <= driver + 20 %",
               overhead <= kOverheadTarget ? "holds" : "FAILS", overhead * 100);
   const double longest = std::max(Median(windowAnswer), Median(batchAnswer));
-  std::printf("  %-50s %-5s %.1f ms\n", "window answers within 50 ms",
+  std::printf("  %-50s %-5s %.1f ms\n\n", "window answers within 50 ms",
               longest <= kAnswerTargetMs ? "holds" : "FAILS", longest);
-  if (argc <= 2) std::filesystem::remove_all(folder);
+  std::fflush(stdout);
+}
+
+// A fresh folder of its own under the temporary folder: runs at the same
+// time must not remove each other's files.
+std::filesystem::path MakeFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "kvelt-bench-window-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp: " + pattern);
+  return pattern;
+}
+
+// The same three pages in every format the loader reads.
+void MeasureEveryFormat(int runs) {
+  const std::filesystem::path folder = MakeFolder();
+  std::vector<platform::Bitmap> pages;
+  for (const uint32_t layout : {2024u, 7u, 11u}) {
+    pages.push_back(synth::RenderScan(synth::RealisticA4Scan(layout, 300)));
+  }
+  for (const std::string_view extension : synth::kScanExtensions) {
+    std::vector<std::string> written;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      written.push_back((folder / ("a4-" + std::to_string(i) + std::string(extension))).string());
+      synth::WriteScan(pages[i], written.back());
+    }
+    MeasureFiles(written, runs);
+    for (const std::string& name : written) std::filesystem::remove(name);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::vector<std::string> names(argv + std::min(argc, 2), argv + argc);
+  try {
+    if (names.empty()) {
+      MeasureEveryFormat(runs);
+    } else {
+      MeasureFiles(names, runs);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_window: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }

@@ -28,8 +28,10 @@
 // its steps are done: "file", then the milliseconds of each step,
 // "load_ms", "GetDominantColor_ms", "levelling_ms", "MeanFilter_ms",
 // "FindRecognitionLevel_ms", "ThresholdToMask_ms", "FilterMask_ms",
-// "TraceObjects_ms", and their sum "total_ms". Loading starts when the file
-// before it is done (the first file: when the run starts).
+// "TraceObjects_ms", and their sum "total_ms". "load_ms" is the wait for the
+// file's image from when the file before it is done (the first file: from
+// when the run starts); the next two files are decoded on worker threads
+// while a file is measured, so a file decoded ahead shows little or none.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +48,12 @@
 namespace {
 
 using KveltTrace2::TTraceInfo;
+
+// Files decoded while the current one is measured. Decoding a realistic A4
+// PNG takes longer than measuring it: with one file ahead a batch waits for
+// the decoder, with two it keeps the measuring busy (ten A4 PNGs: 0.66 and
+// 0.47 of ten single runs). Each file ahead holds one more image.
+constexpr size_t kDecodeAhead = 2;
 
 void AppendNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
@@ -172,7 +180,7 @@ int main(int argc, char** argv) {
       hooks.StepDone = [&timer](const std::string& name, const char* step) {
         timer.Done(name, step);
       };
-    ProcessImageFiles(names, image1, hooks);
+    ProcessImageFiles(names, image1, hooks, kDecodeAhead);
     RejectOutliers();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "measure/KveltMean.h"
 #include "measure/KveltTrace2.h"
 #include "platform/image/ImageFile.h"
+#include "synth/ScanFile.h"
 #include "synth/SyntheticScan.h"
 #include "tests/app/SeedScans.h"
 #include "tests/platform/TempFolder.h"
@@ -128,7 +130,10 @@ struct Recorder {
   FileStepHooks Hooks() {
     return {[this](const std::string& text) { Events.push_back("S " + text); },
             [this](int32_t per) { Events.push_back("P " + std::to_string(per)); },
-            [this] { Events.push_back("F"); }, {}};
+            [this] { Events.push_back("F"); },
+            {},
+            {},
+            {}};
   }
 
   std::vector<std::string> Statuses() const {
@@ -238,6 +243,105 @@ TEST_F(FileStepsTest, AFileTheLoaderRefusesRaisesItsMessage) {
     ADD_FAILURE() << "a missing file was measured";
   } catch (const platform::ImageError& error) {
     EXPECT_NE(std::string(error.what()).find(name), std::string::npos);
+  }
+}
+
+// Every record of Traces as text, each number exact.
+std::vector<std::string> RecordTexts() {
+  std::vector<std::string> texts;
+  for (const KveltTrace2::TTraceInfo& t : KveltTrace2::Traces) {
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers, " %d %a %a [%d %d %d %d] %d %d %d %d %d %d %d %d %d",
+                  t.PointCount, t.CenterX, t.CenterY, t.Bounds.Left, t.Bounds.Top, t.Bounds.Right,
+                  t.Bounds.Bottom, t.ChordStartX, t.ChordStartY, t.ChordStartIndex, t.ChordEndX,
+                  t.ChordEndY, t.ChordEndIndex, t.NearestX, t.NearestY, t.NearestIndex);
+    std::string text = t.FileName + numbers;
+    for (const KveltTrace2::TFactor& factor : t.Factors) {
+      std::snprintf(numbers, sizeof numbers, " %a", factor.Value);
+      text += numbers;
+    }
+    for (const KveltTrace2::TPoint& point : t.Points) {
+      text += " " + std::to_string(point.X) + "," + std::to_string(point.Y);
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A batch run with and without the next file decoded ahead: what the hooks
+// were told, the records, and the error that ended it ("" when none).
+struct BatchRun {
+  std::vector<std::string> Events;
+  std::vector<std::string> Records;
+  std::string Error;
+};
+
+BatchRun RunBatch(const std::vector<std::string>& names, size_t decodeAhead) {
+  KveltTrace2::Traces.clear();
+  BatchRun run;
+  Recorder recorder;
+  TWorkView image1;
+  try {
+    ProcessImageFiles(names, image1, recorder.Hooks(), decodeAhead);
+  } catch (const platform::ImageError& error) {
+    run.Error = error.what();
+  }
+  run.Events = recorder.Events;
+  run.Records = RecordTexts();
+  return run;
+}
+
+TEST_F(FileStepsTest, DecodingAheadChangesNeitherTheRecordsNorWhatTheHooksAreTold) {
+  ASSERT_EQ(synth::kScanExtensions.size(), 5u);
+  // One file of every format, so that different decoders run side by side.
+  std::vector<std::string> names;
+  for (size_t i = 0; i < synth::kScanExtensions.size(); ++i) {
+    names.push_back(
+        folder_.File("scan " + std::to_string(i) + std::string(synth::kScanExtensions[i])));
+    synth::WriteScan(seedscan::SeedsInARow(1 + i % 4), names.back());
+  }
+  const BatchRun plain = RunBatch(names, 0);
+  EXPECT_EQ(plain.Error, "");
+  for (const size_t decodeAhead : {1u, 3u, 9u}) {
+    const BatchRun ahead = RunBatch(names, decodeAhead);
+    EXPECT_EQ(ahead.Events, plain.Events) << decodeAhead;
+    EXPECT_EQ(ahead.Records, plain.Records) << decodeAhead;
+  }
+  // The last name first, the records grouped by file.
+  std::vector<std::string> files;
+  for (const KveltTrace2::TTraceInfo& trace : KveltTrace2::Traces) {
+    if (files.empty() || files.back() != trace.FileName) files.push_back(trace.FileName);
+  }
+  EXPECT_EQ(files, std::vector<std::string>(names.rbegin(), names.rend()));
+  EXPECT_EQ(KveltTrace2::Traces.size(), 1u + 2 + 3 + 4 + 1);
+}
+
+// The files are processed from the last: "later" before "bad", "earlier"
+// after it. A bad file decoded ahead ends the batch at its turn, after the
+// file before it was measured, and a file that fails while the next one is
+// decoded ahead ends it at once; either way as without decoding ahead.
+TEST_F(FileStepsTest, AnErrorEndsTheBatchAtTheBadFilesTurnAsWithoutDecodingAhead) {
+  const std::string earlier = folder_.File("earlier.bmp");
+  const std::string later = folder_.File("later.bmp");
+  seedscan::WriteBmp(earlier, synth::RenderScan(synth::DozenSeeds(6)));
+  seedscan::WriteBmp(later, seedscan::SeedsInARow(3));
+  const std::string small = folder_.File("small.bmp");
+  seedscan::WriteBmp(small, platform::Bitmap(1, 5, platform::Bgr{40, 48, 44}));
+  const std::string corrupt = folder_.File("corrupt.bmp");
+  WriteWholeFile(corrupt, "BM and nothing of a bitmap");
+
+  for (const std::string& bad : {folder_.File("missing.bmp"), corrupt, small}) {
+    SCOPED_TRACE(bad);
+    const BatchRun plain = RunBatch({earlier, bad, later}, 0);
+    EXPECT_NE(plain.Error.find(bad), std::string::npos) << plain.Error;
+    for (const size_t decodeAhead : {1u, 2u}) {
+      const BatchRun ahead = RunBatch({earlier, bad, later}, decodeAhead);
+      EXPECT_EQ(ahead.Error, plain.Error) << decodeAhead;
+      EXPECT_EQ(ahead.Events, plain.Events) << decodeAhead;
+      EXPECT_EQ(ahead.Records, plain.Records) << decodeAhead;
+    }
+    EXPECT_EQ(plain.Records.size(), 3u);
+    EXPECT_TRUE(plain.Records.back().starts_with(later + " "));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "SampleImages.h"
 #include "app/BitmapImage.h"
 #include "app/DecimalText.h"
+#include "app/LoaderThread.h"
 #include "app/ResultGrid.h"
 #include "app/SampleView.h"
 #include "app/StatusTextPanel.h"
@@ -280,6 +281,36 @@ TEST_F(SampleViewTest, AFileThatFailsGivesOneMessageAndTheNextFilesRowsFollow) {
   }
   // The same seed from the two files of one picture looks the same.
   EXPECT_EQ(form.Thumbs->Picture(2), form.Thumbs->Picture(0));
+}
+
+// The image the measuring pass kept of its last file is used for that file,
+// however the file has changed since, and the files before it are loaded.
+TEST_F(SampleViewTest, AKeptImageStandsForItsFileAndTheOthersAreLoaded) {
+  const QString first = ThreeSeeds(QStringLiteral("first.png"));
+  const QString last = Path(QStringLiteral("last.png"));
+  ASSERT_TRUE(QFile::copy(first, last));
+  TraceFile(first);
+  const size_t seeds = Traces.size();
+  for (size_t i = 0; i < seeds; ++i) {
+    Traces.push_back(Traces[i]);
+    Traces.back().FileName = last.toStdString();
+  }
+  Build();
+  std::vector<QImage> loaded;
+  for (int r = 0; r < form.Thumbs->ImageCount(); ++r) loaded.push_back(form.Thumbs->Picture(r));
+
+  TLoadedImage kept{last.toStdString(), platform::LoadImageFile(last.toStdString())};
+  ASSERT_TRUE(QFile::remove(last));
+  form.Thumbs->Clear();
+  form.Grid1->ClearRows();
+  form.BuildSampleView(form.Thumbs, form.Grid1, &kept);
+
+  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_TRUE(kept.Path.empty());
+  ASSERT_EQ(form.Thumbs->ImageCount(), static_cast<int>(loaded.size()));
+  for (int r = 0; r < form.Thumbs->ImageCount(); ++r) {
+    EXPECT_EQ(form.Thumbs->Picture(r), loaded[static_cast<size_t>(r)]) << r;
+  }
 }
 
 TEST_F(SampleViewTest, ProgressPerShownObjectAndASingleObjectShowsZero) {
