@@ -65,10 +65,12 @@ void SetObjectSizeLimits() {
 
 void ProcessImageFile(const std::string& name, TWorkView& image1, int32_t& first,
                       const FileStepHooks& hooks) {
-  TLoaderThread loader;
-  loader.Start(name);
-  TakeImage(loader, name, image1, hooks);
-  MeasureWorkImage(name, image1, first, hooks);
+  NamingShortageOfMemory(name, [&] {
+    TLoaderThread loader;
+    loader.Start(name);
+    TakeImage(loader, name, image1, hooks);
+    MeasureWorkImage(name, image1, first, hooks);
+  });
 }
 
 void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first,
@@ -124,12 +126,14 @@ void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
   };
   try {
     for (size_t k = names.size(); k-- > 0;) {
-      startDownTo(k);
-      TakeImage(loaders.front(), names[k], image1, hooks);
-      loaders.pop_front();
-      // The next files are decoded while this one is measured.
-      startDownTo(k - std::min(k, decodeAhead));
-      MeasureWorkImage(names[k], image1, first, hooks);
+      NamingShortageOfMemory(names[k], [&] {
+        startDownTo(k);
+        TakeImage(loaders.front(), names[k], image1, hooks);
+        loaders.pop_front();
+        // The next files are decoded while this one is measured.
+        startDownTo(k - std::min(k, decodeAhead));
+        MeasureWorkImage(names[k], image1, first, hooks);
+      });
     }
   } catch (...) {
     // A decoder may take a while to reach its next report and stop: the

@@ -16,12 +16,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/WorkView.h"
 #include "measure/KveltColors.h"
 #include "platform/Progress.h"
+#include "platform/image/ImageErrors.h"
 
 // The channel the image is thresholded on: 3, the mean of the three bytes.
 inline constexpr uint8_t RecognitionChannel = 3;
@@ -71,6 +74,18 @@ void MeasureWorkImage(const std::string& name, TWorkView& image1, int32_t& first
 // the filter counts the levelled image's colours itself.
 void FilterLevelledImage(platform::Bitmap& image, uint8_t m,
                          const KveltColors::TColourCounts& counted);
+
+// Runs `steps`, which work on the file `name`: memory that runs out meanwhile
+// raises the loader's out-of-memory error naming the file, never the
+// library's "std::bad_alloc".
+template <class Steps>
+void NamingShortageOfMemory(const std::string& name, Steps&& steps) {
+  try {
+    std::forward<Steps>(steps)();
+  } catch (const std::bad_alloc&) {
+    throw platform::imagefile::OutOfMemory(name);
+  }
+}
 
 // ProcessImageFile for every name, the last of the list first. Traces is
 // expected empty (the batch's reset); its records end up grouped by file in

@@ -11,6 +11,7 @@
 #include "app/DecimalText.h"
 #include "app/Dialogs.h"
 #include "app/EventPump.h"
+#include "app/FileSteps.h"
 #include "app/LoaderThread.h"
 #include "app/ResultGrid.h"
 #include "app/SeedPicture.h"
@@ -149,17 +150,20 @@ void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid
     ShowStatus(QStringLiteral("Найдено объектов: ") + QString::number(SampleView->ImageCount()));
     // The records of one file follow each other: each file is loaded once. A
     // file that failed leaves Image1 empty, which hides the rest of its
-    // objects without a second message.
-    if (object.FileName != currentFile) {
-      currentFile = object.FileName;
-      ReloadFile(*this, loader, currentFile, NextFile(objects, static_cast<size_t>(p)), kept);
-    }
-    if (Image1.IsEmpty() || !IsShownObject(object)) continue;
+    // objects without a second message. Memory that runs out while an object
+    // is cut out is told naming its file.
+    NamingShortageOfMemory(object.FileName, [&] {
+      if (object.FileName != currentFile) {
+        currentFile = object.FileName;
+        ReloadFile(*this, loader, currentFile, NextFile(objects, static_cast<size_t>(p)), kept);
+      }
+      if (Image1.IsEmpty() || !IsShownObject(object)) return;
 
-    MakeSeedPicture(Image1, object, crop);
-    AppendSeed(*SampleView, *SampleGrid, object, p, crop);
-    SampleView->CenterSelected();
-    LoaderProgress(count > 1 ? progress.Percent(p) : 0);
+      MakeSeedPicture(Image1, object, crop);
+      AppendSeed(*SampleView, *SampleGrid, object, p, crop);
+      SampleView->CenterSelected();
+      LoaderProgress(count > 1 ? progress.Percent(p) : 0);
+    });
   }
   Image1.RemoveSelection();
 }

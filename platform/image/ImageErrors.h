@@ -22,6 +22,8 @@ ImageError CorruptFile(const std::string& path, std::string_view format);
 // names it ("16 бит на пиксель").
 ImageError UnsupportedVariant(const std::string& path, std::string_view format,
                               std::string_view variant);
+// Memory ran out while loading the file; the application raises the same
+// error when it runs out while it works on the file's image.
 ImageError OutOfMemory(const std::string& path);
 
 // Raises when the declared size has no pixels, exceeds kMaxImageSide or

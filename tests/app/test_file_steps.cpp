@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -397,6 +398,27 @@ TEST_F(FileStepsTest, AOnePixelCheckerboardIsOneObjectAsLargeAsTheImage) {
 
   ASSERT_EQ(KveltTrace2::Traces.size(), 1u);
   EXPECT_EQ(KveltTrace2::Traces[0].Bounds, (platform::Rect{6, 6, 393, 293}));
+}
+
+// Memory that runs out in a step after the loading is told as the loader
+// tells it, naming the file, and the records of the files before it stay.
+TEST_F(FileStepsTest, MemoryRunningOutWhileAFileIsMeasuredNamesTheFile) {
+  const std::string first = folder_.File("first.bmp");
+  const std::string second = folder_.File("second.bmp");
+  seedscan::WriteBmp(first, seedscan::SeedsInARow(2));
+  seedscan::WriteBmp(second, seedscan::SeedsInARow(1));
+  FileStepHooks hooks;
+  hooks.StepDone = [&](const std::string& name, const char* step) {
+    if (name == first && std::string(step) == "MeanFilter") throw std::bad_alloc();
+  };
+
+  try {
+    ProcessImageFiles({first, second}, image1_, hooks);
+    ADD_FAILURE() << "the shortage of memory was not raised";
+  } catch (const platform::ImageError& error) {
+    EXPECT_EQ(std::string(error.what()), "Недостаточно памяти, чтобы загрузить файл «" + first + "»");
+  }
+  EXPECT_EQ(KveltTrace2::Traces.size(), 1u);
 }
 
 }  // namespace
