@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <memory>
 #include <queue>
+
+#include "platform/ParallelParts.h"
 
 namespace platform {
 
@@ -309,9 +312,44 @@ class NearestFinder {
   // colour's own box): starting from it ends the search sooner, with the
   // same answer.
   int32_t operator()(uint32_t key, int32_t guess = -1) {
-    const int cell =
-        static_cast<int>(((key >> 19) & 31) << 10 | ((key >> 11) & 31) << 5 | ((key >> 3) & 31));
-    if (start_[cell] == kUnknown) FindCandidates(cell);
+    const int cell = CellOf(key);
+    if (start_[cell] == kUnknown) FindCandidates(cell, pool_, start_[cell], end_[cell]);
+    return Search(cell, key, guess);
+  }
+
+  // Finds the candidates of every cell at once, on `parts` threads; the
+  // finder can then be used from several threads with Prepared().
+  void PrepareAll(int parts) {
+    std::vector<std::vector<Candidate>> pools(static_cast<size_t>(parts));
+    const auto first = [parts](int part) { return kCellCount * part / parts; };
+    RunParts(parts, [&](int part) {
+      for (int cell = first(part); cell < first(part + 1); ++cell)
+        FindCandidates(cell, pools[size_t(part)], start_[cell], end_[cell]);
+    });
+    for (int part = 0; part < parts; ++part) {
+      const auto offset = static_cast<uint32_t>(pool_.size());
+      for (int cell = first(part); cell < first(part + 1); ++cell) {
+        start_[cell] += offset;
+        end_[cell] += offset;
+      }
+      pool_.insert(pool_.end(), pools[size_t(part)].begin(), pools[size_t(part)].end());
+    }
+  }
+  int32_t Prepared(uint32_t key, int32_t guess) const { return Search(CellOf(key), key, guess); }
+
+ private:
+  struct Candidate {
+    int32_t least;
+    int32_t index;
+  };
+  static constexpr int kCellCount = 1 << 15;
+  static constexpr uint32_t kUnknown = std::numeric_limits<uint32_t>::max();
+
+  static int CellOf(uint32_t key) {
+    return static_cast<int>(((key >> 19) & 31) << 10 | ((key >> 11) & 31) << 5 | ((key >> 3) & 31));
+  }
+
+  int32_t Search(int cell, uint32_t key, int32_t guess) const {
     const Bgr color = KeyToBgr(key);
     int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
     if (guess >= 0) best = guess, bestD = SquaredDistance(color, palette_[size_t(guess)]);
@@ -327,17 +365,11 @@ class NearestFinder {
     return best;
   }
 
- private:
-  struct Candidate {
-    int32_t least;
-    int32_t index;
-  };
-  static constexpr int kCellCount = 1 << 15;
-  static constexpr uint32_t kUnknown = std::numeric_limits<uint32_t>::max();
-
-  void FindCandidates(int cell) {
+  // Appends the candidates of `cell` to `pool` and gives their range there.
+  void FindCandidates(int cell, std::vector<Candidate>& pool, uint32_t& start,
+                      uint32_t& end) const {
     const int lo[3] = {(cell & 31) << 3, ((cell >> 5) & 31) << 3, ((cell >> 10) & 31) << 3};
-    const size_t first = pool_.size();
+    const size_t first = pool.size();
     int32_t bound = std::numeric_limits<int32_t>::max();
     for (size_t i = 0; i < palette_.size(); ++i) {
       const int e[3] = {palette_[i].Blue, palette_[i].Green, palette_[i].Red};
@@ -350,17 +382,17 @@ class NearestFinder {
         most += far * far;
       }
       bound = std::min(bound, most);
-      pool_.push_back(Candidate{least, static_cast<int32_t>(i)});
+      pool.push_back(Candidate{least, static_cast<int32_t>(i)});
     }
-    const auto begin = pool_.begin() + static_cast<std::ptrdiff_t>(first);
-    pool_.erase(
-        std::remove_if(begin, pool_.end(), [&](const Candidate& c) { return c.least > bound; }),
-        pool_.end());
-    std::sort(begin, pool_.end(), [](const Candidate& a, const Candidate& b) {
+    const auto begin = pool.begin() + static_cast<std::ptrdiff_t>(first);
+    pool.erase(
+        std::remove_if(begin, pool.end(), [&](const Candidate& c) { return c.least > bound; }),
+        pool.end());
+    std::sort(begin, pool.end(), [](const Candidate& a, const Candidate& b) {
       return a.least != b.least ? a.least < b.least : a.index < b.index;
     });
-    start_[cell] = static_cast<uint32_t>(first);
-    end_[cell] = static_cast<uint32_t>(pool_.size());
+    start = static_cast<uint32_t>(first);
+    end = static_cast<uint32_t>(pool.size());
   }
 
   const std::vector<Bgr>& palette_;
@@ -368,7 +400,175 @@ class NearestFinder {
   std::vector<Candidate> pool_;
 };
 
+// ---- Images of many colours, pixel by pixel -----------------------------------
+
+// The cell of 4 x 4 x 4 levels of a colour, as CollectItems numbers them.
+uint32_t CellOf(uint32_t key) {
+  return (key >> 18 & 63) << 12 | (key >> 10 & 63) << 6 | (key >> 2 & 63);
+}
+
+constexpr uint32_t kCellTotal = uint32_t{1} << 18;
+// A band of at most this many pixels keeps its cells' sums in 32 bits.
+constexpr uint64_t kMaxBandPixels = (uint64_t{1} << 24) - 32768;
+
+// What one band of rows holds: pixels and channel sums (blue, green, red) per
+// cell, and every colour it has seen, one bit each.
+struct BandCells {
+  std::vector<std::array<uint32_t, 4>> cells;
+  std::vector<uint64_t> seen;
+};
+
+void CountBand(const Bitmap& image, int32_t from, int32_t to, BandCells& band,
+               const std::function<void(int32_t)>* afterRow) {
+  band.cells.assign(kCellTotal, {});
+  band.seen.assign(size_t{1} << 18, 0);
+  for (int32_t y = from; y < to; ++y) {
+    const uint8_t* p = image.ScanLine(y);
+    for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
+      const uint32_t key = ColorKey(p);
+      band.seen[key >> 6] |= uint64_t{1} << (key & 63);
+      std::array<uint32_t, 4>& cell = band.cells[CellOf(key)];
+      ++cell[0];
+      cell[1] += p[0];
+      cell[2] += p[1];
+      cell[3] += p[2];
+    }
+    if (afterRow != nullptr && *afterRow) (*afterRow)(y);
+  }
+}
+
+// Items of the cells with pixels, in cell order, as CollectItems gives them
+// beyond kMaxExactItems colours, and the number of distinct colours; in
+// parallel over ranges of cells and of colours.
+std::vector<Item> MergeBands(const std::vector<BandCells>& bands, int parts, size_t& distinct) {
+  std::vector<Item> items(kCellTotal);
+  std::vector<size_t> seen(static_cast<size_t>(parts), 0);
+  RunParts(parts, [&](int part) {
+    const auto first = [parts](int p, uint32_t total) { return uint32_t(uint64_t{total} * p / parts); };
+    for (uint32_t w = first(part, 1 << 18); w < first(part + 1, 1 << 18); ++w) {
+      uint64_t bits = 0;
+      for (const BandCells& band : bands) bits |= band.seen[w];
+      seen[size_t(part)] += static_cast<size_t>(std::popcount(bits));
+    }
+    for (uint32_t c = first(part, kCellTotal); c < first(part + 1, kCellTotal); ++c) {
+      Item& item = items[c];
+      for (const BandCells& band : bands) {
+        item.weight += band.cells[c][0];
+        for (int ch = 0; ch < 3; ++ch) item.sum[ch] += band.cells[c][size_t(ch) + 1];
+      }
+      item.coord[0] = static_cast<uint8_t>(c & 63);
+      item.coord[1] = static_cast<uint8_t>(c >> 6 & 63);
+      item.coord[2] = static_cast<uint8_t>(c >> 12);
+      for (int ch = 0; ch < 3 && item.weight > 0; ++ch) {
+        const long double sum = static_cast<long double>(item.sum[ch]);
+        item.square[ch] = sum * sum / item.weight;
+      }
+    }
+  });
+  distinct = 0;
+  for (const size_t n : seen) distinct += n;
+  std::erase_if(items, [](const Item& i) { return i.weight == 0; });
+  return items;
+}
+
 }  // namespace
+
+bool ColorQuantizer::LooksManyColoured(const Bitmap& image) {
+  const uint64_t pixels = static_cast<uint64_t>(image.Width()) * image.Height();
+  if (pixels <= kManyColours) return false;
+  // 16 rows, each colour hashed to one of 2^20 bits: noise sets nearly a bit
+  // per pixel, a scan of a few hundred thousand colours far fewer.
+  constexpr int32_t kRows = 16;
+  std::vector<uint64_t> bits(size_t{1} << 14, 0);
+  uint64_t sampled = 0, distinct = 0;
+  for (int32_t y = 0; y < image.Height(); y += std::max(1, image.Height() / kRows)) {
+    const uint8_t* p = image.ScanLine(y);
+    for (int32_t x = 0; x < image.Width(); ++x, p += 3, ++sampled) {
+      const uint32_t bit = ColorKey(p) * 0x9E3779B1u >> 12;
+      const uint64_t mask = uint64_t{1} << (bit & 63);
+      distinct += (bits[bit >> 6] & mask) == 0;
+      bits[bit >> 6] |= mask;
+    }
+  }
+  return 4 * distinct >= 3 * sampled;
+}
+
+std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
+    const Bitmap& image, int32_t nColors, const std::function<void(int32_t)>& afterRow,
+    int parts, size_t minColours) {
+  const int32_t height = image.Height();
+  const uint64_t pixels = static_cast<uint64_t>(image.Width()) * height;
+  const int bands = static_cast<int>(std::min<uint64_t>(
+      std::max<uint64_t>(static_cast<uint64_t>(std::max(parts, 1)),
+                         (pixels + kMaxBandPixels - 1) / kMaxBandPixels),
+      static_cast<uint64_t>(std::max(height, 1))));
+  const auto start = [height, bands](int band) {
+    return static_cast<int32_t>(int64_t{height} * band / bands);
+  };
+  // The pixels' cells and colours; rows are reported on this thread as its
+  // band passes them, the others' once all are counted.
+  std::vector<BandCells> counted(static_cast<size_t>(bands));
+  RunParts(bands, [&](int band) {
+    CountBand(image, start(band), start(band + 1), counted[size_t(band)],
+              band == 0 ? &afterRow : nullptr);
+  });
+  if (afterRow)
+    for (int32_t y = start(1); y < height; ++y) afterRow(y);
+  size_t distinct = 0;
+  std::vector<Item> items = MergeBands(counted, bands, distinct);
+  counted.clear();
+  ColorQuantizer quantizer(nColors);
+  if (distinct <= std::max({minColours, kMaxExactItems, size_t(quantizer.nColors_)}))
+    return std::nullopt;
+
+  const std::vector<Box> leaves = MedianCut(items, quantizer.nColors_);
+  quantizer.palette_ = Means(leaves);
+  // A pixel's own box's entry is the likely nearest.
+  std::vector<int32_t> ownEntry(kCellTotal, 0);
+  for (size_t own = 0; own < leaves.size(); ++own)
+    for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
+      const uint8_t* coord = items[i].coord;
+      ownEntry[uint32_t(coord[2]) << 12 | uint32_t(coord[1]) << 6 | coord[0]] =
+          static_cast<int32_t>(own);
+    }
+  items.clear();
+  NearestFinder nearest(quantizer.palette_);
+  nearest.PrepareAll(bands);
+  // Every pixel's entry, band by band: the pixels and the first pixel of
+  // each entry.
+  const size_t entries = quantizer.palette_.size();
+  std::vector<std::vector<uint64_t>> entryPixels(static_cast<size_t>(bands));
+  std::vector<std::vector<uint32_t>> entryFirst(static_cast<size_t>(bands));
+  RunParts(bands, [&](int band) {
+    std::vector<uint64_t>& pixelsOf = entryPixels[size_t(band)];
+    std::vector<uint32_t>& firstOf = entryFirst[size_t(band)];
+    pixelsOf.assign(entries, 0);
+    firstOf.assign(entries, kNoPixel);
+    for (int32_t y = start(band); y < start(band + 1); ++y) {
+      const uint8_t* p = image.ScanLine(y);
+      uint32_t pixel = static_cast<uint32_t>(y) * static_cast<uint32_t>(image.Width());
+      for (int32_t x = 0; x < image.Width(); ++x, p += 3, ++pixel) {
+        const uint32_t key = ColorKey(p);
+        const auto entry = static_cast<size_t>(nearest.Prepared(key, ownEntry[CellOf(key)]));
+        ++pixelsOf[entry];
+        if (firstOf[entry] == kNoPixel) firstOf[entry] = pixel;
+      }
+    }
+  });
+  quantizer.entryPixels_.assign(entries, 0);
+  quantizer.entryFirst_.assign(entries, kNoPixel);
+  for (int band = 0; band < bands; ++band)
+    for (size_t e = 0; e < entries; ++e) {
+      quantizer.entryPixels_[e] += entryPixels[size_t(band)][e];
+      quantizer.entryFirst_[e] = std::min(quantizer.entryFirst_[e], entryFirst[size_t(band)][e]);
+    }
+  return quantizer;
+}
+
+uint32_t ColorQuantizer::EntryFirstPixel(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= entryFirst_.size()) return kNoPixel;
+  return entryFirst_[static_cast<size_t>(index)];
+}
 
 ColorQuantizer::ColorQuantizer(const Bitmap& image, int32_t nColors)
     : nColors_(std::max<int32_t>(nColors, 1)) {
