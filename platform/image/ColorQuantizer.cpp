@@ -305,42 +305,88 @@ namespace {
 // candidate that cannot come nearer than the best found.
 class NearestFinder {
  public:
+  struct Candidate {
+    int32_t least;
+    int32_t index;
+  };
+
   explicit NearestFinder(const std::vector<Bgr>& palette)
-      : palette_(palette), start_(kCellCount + 1, kUnknown), end_(kCellCount, 0) {}
+      : palette_(palette), start_(kCellCount + 1, kUnknown), end_(kCellCount, 0) {
+    for (size_t i = 0; i < palette.size(); ++i) all_.push_back(Candidate{0, int32_t(i)});
+  }
 
   // `guess`, when not negative, is an entry that is probably nearest (the
   // colour's own box): starting from it ends the search sooner, with the
   // same answer.
   int32_t operator()(uint32_t key, int32_t guess = -1) {
     const int cell = CellOf(key);
-    if (start_[cell] == kUnknown) FindCandidates(cell, pool_, start_[cell], end_[cell]);
-    return Search(cell, key, guess);
+    if (start_[cell] == kUnknown) {
+      start_[cell] = static_cast<uint32_t>(pool_.size());
+      AppendCandidates(Corner(cell, 3, 5), 8, all_.data(), all_.data() + all_.size(), pool_);
+      end_[cell] = static_cast<uint32_t>(pool_.size());
+    }
+    return Search(pool_.data() + start_[cell], pool_.data() + end_[cell], key, guess);
   }
 
-  // Finds the candidates of every cell at once, on `parts` threads; the
-  // finder can then be used from several threads with Prepared().
+  // Finds the candidates of every cube of 4 levels at once, on `parts`
+  // threads: those of cubes of 16 levels among all entries, then those of
+  // each cube of 8 among its cube of 16's, then of each cube of 4 among its
+  // cube of 8's; each list holds every entry a colour of the cube can be
+  // nearest to. The finder can then be used from several threads with
+  // Prepared().
   void PrepareAll(int parts) {
-    std::vector<std::vector<Candidate>> pools(static_cast<size_t>(parts));
-    const auto first = [parts](int part) { return kCellCount * part / parts; };
-    RunParts(parts, [&](int part) {
-      for (int cell = first(part); cell < first(part + 1); ++cell)
-        FindCandidates(cell, pools[size_t(part)], start_[cell], end_[cell]);
+    const Lists large = BuildLists(1 << 12, parts, [this](int cube, std::vector<Candidate>& pool) {
+      AppendCandidates(Corner(cube, 4, 4), 16, all_.data(), all_.data() + all_.size(), pool);
     });
-    for (int part = 0; part < parts; ++part) {
-      const auto offset = static_cast<uint32_t>(pool_.size());
-      for (int cell = first(part); cell < first(part + 1); ++cell) {
-        start_[cell] += offset;
-        end_[cell] += offset;
+    const Lists middle = BuildLists(1 << 15, parts, [&](int cube, std::vector<Candidate>& pool) {
+      const int parent = ((cube >> 11) & 15) << 8 | ((cube >> 6) & 15) << 4 | ((cube >> 1) & 15);
+      AppendCandidates(Corner(cube, 3, 5), 8, large.First(parent), large.Last(parent), pool);
+    });
+    small_ = BuildLists(1 << 18, parts, [&](int cube, std::vector<Candidate>& pool) {
+      const int parent = ((cube >> 13) & 31) << 10 | ((cube >> 7) & 31) << 5 | ((cube >> 1) & 31);
+      AppendCandidates(Corner(cube, 2, 6), 4, middle.First(parent), middle.Last(parent), pool);
+    });
+  }
+  // Of a prepared finder, for every cube of 4 levels (numbered red, green,
+  // blue with 6 bits each): the entry nearest to all its colours where one
+  // entry is nearer to all of them than any other, else ~ the start of its
+  // candidates in `lists`, each list ended by a candidate that no colour
+  // reaches; then Listed() finds the nearest entry of such a colour.
+  void Pack(std::vector<int32_t>& code, std::vector<Candidate>& lists) const {
+    code.resize(size_t{1} << 18);
+    for (int cube = 0; cube < (1 << 18); ++cube) {
+      const Candidate *first = small_.First(cube), *last = small_.Last(cube);
+      if (last - first == 1) {
+        code[size_t(cube)] = first->index;
+        continue;
       }
-      pool_.insert(pool_.end(), pools[size_t(part)].begin(), pools[size_t(part)].end());
+      code[size_t(cube)] = ~static_cast<int32_t>(lists.size());
+      lists.insert(lists.end(), first, last);
+      lists.push_back(Candidate{std::numeric_limits<int32_t>::max(), 0});
     }
   }
-  int32_t Prepared(uint32_t key, int32_t guess) const { return Search(CellOf(key), key, guess); }
+  // The nearest entry of `key` among the candidates from `first` on, ended
+  // as Pack() ends them (the lower index on a tie).
+  int32_t Listed(const Candidate* first, uint32_t key) const {
+    const Bgr color = KeyToBgr(key);
+    int32_t best = first->index, bestD = SquaredDistance(color, palette_[size_t(best)]);
+    for (const Candidate* c = first + 1; c->least <= bestD; ++c) {
+      const int32_t d = SquaredDistance(color, palette_[static_cast<size_t>(c->index)]);
+      if (d < bestD || (d == bestD && c->index < best)) {
+        bestD = d;
+        best = c->index;
+      }
+    }
+    return best;
+  }
 
  private:
-  struct Candidate {
-    int32_t least;
-    int32_t index;
+  // Candidate lists of numbered cubes, one after another in one pool.
+  struct Lists {
+    std::vector<Candidate> pool;
+    std::vector<uint32_t> start, end;
+    const Candidate* First(int cube) const { return pool.data() + start[size_t(cube)]; }
+    const Candidate* Last(int cube) const { return pool.data() + end[size_t(cube)]; }
   };
   static constexpr int kCellCount = 1 << 15;
   static constexpr uint32_t kUnknown = std::numeric_limits<uint32_t>::max();
@@ -348,13 +394,48 @@ class NearestFinder {
   static int CellOf(uint32_t key) {
     return static_cast<int>(((key >> 19) & 31) << 10 | ((key >> 11) & 31) << 5 | ((key >> 3) & 31));
   }
+  // The lowest blue, green and red of cube `cube` of cubes of 2^shift
+  // levels, numbered red, green, blue with `bits` bits each.
+  static std::array<int, 3> Corner(int cube, int shift, int bits) {
+    const int mask = (1 << bits) - 1;
+    return {(cube & mask) << shift, ((cube >> bits) & mask) << shift,
+            ((cube >> 2 * bits) & mask) << shift};
+  }
 
-  int32_t Search(int cell, uint32_t key, int32_t guess) const {
+  // The lists of `count` cubes, found by list(cube, pool) on `parts` threads.
+  template <class ListOf>
+  static Lists BuildLists(int count, int parts, ListOf&& list) {
+    std::vector<Lists> part(static_cast<size_t>(parts));
+    const auto first = [count, parts](int p) { return int(int64_t{count} * p / parts); };
+    RunParts(parts, [&](int p) {
+      Lists& own = part[size_t(p)];
+      for (int cube = first(p); cube < first(p + 1); ++cube) {
+        own.start.push_back(static_cast<uint32_t>(own.pool.size()));
+        list(cube, own.pool);
+        own.end.push_back(static_cast<uint32_t>(own.pool.size()));
+      }
+    });
+    Lists all;
+    for (const Lists& own : part) {
+      const auto offset = static_cast<uint32_t>(all.pool.size());
+      for (size_t i = 0; i < own.start.size(); ++i) {
+        all.start.push_back(own.start[i] + offset);
+        all.end.push_back(own.end[i] + offset);
+      }
+      all.pool.insert(all.pool.end(), own.pool.begin(), own.pool.end());
+    }
+    return all;
+  }
+
+  // The nearest of the candidates from `first` to `last` (the lower index on a
+  // tie), which hold every entry that can be nearest.
+  int32_t Search(const Candidate* first, const Candidate* last, uint32_t key,
+                 int32_t guess) const {
     const Bgr color = KeyToBgr(key);
     int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
     if (guess >= 0) best = guess, bestD = SquaredDistance(color, palette_[size_t(guess)]);
-    for (uint32_t k = start_[cell]; k < end_[cell]; ++k) {
-      const Candidate& c = pool_[k];
+    for (const Candidate* k = first; k != last; ++k) {
+      const Candidate& c = *k;
       if (c.least > bestD) break;
       const int32_t d = SquaredDistance(color, palette_[static_cast<size_t>(c.index)]);
       if (d < bestD || (d == bestD && c.index < best)) {
@@ -365,39 +446,42 @@ class NearestFinder {
     return best;
   }
 
-  // Appends the candidates of `cell` to `pool` and gives their range there.
-  void FindCandidates(int cell, std::vector<Candidate>& pool, uint32_t& start,
-                      uint32_t& end) const {
-    const int lo[3] = {(cell & 31) << 3, ((cell >> 5) & 31) << 3, ((cell >> 10) & 31) << 3};
-    const size_t first = pool.size();
+  // Appends to `pool` those of the entries from `first` to `last` that can be
+  // nearest to a colour of the cube of `side` levels from `lo`: whose least
+  // distance to the cube is not above the smallest greatest distance of any
+  // of them, sorted by that least distance (the lower index first).
+  void AppendCandidates(const std::array<int, 3>& lo, int side, const Candidate* first,
+                        const Candidate* last, std::vector<Candidate>& pool) const {
+    const size_t from = pool.size();
     int32_t bound = std::numeric_limits<int32_t>::max();
-    for (size_t i = 0; i < palette_.size(); ++i) {
-      const int e[3] = {palette_[i].Blue, palette_[i].Green, palette_[i].Red};
+    for (const Candidate* i = first; i != last; ++i) {
+      const Bgr entry = palette_[size_t(i->index)];
+      const int e[3] = {entry.Blue, entry.Green, entry.Red};
       int32_t least = 0, most = 0;
       for (int c = 0; c < 3; ++c) {
-        const int hi = lo[c] + 7;
-        const int outside = e[c] < lo[c] ? lo[c] - e[c] : (e[c] > hi ? e[c] - hi : 0);
-        const int far = std::max(e[c] - lo[c], hi - e[c]);
+        const int hi = lo[size_t(c)] + side - 1;
+        const int outside = e[c] < lo[size_t(c)] ? lo[size_t(c)] - e[c] : (e[c] > hi ? e[c] - hi : 0);
+        const int far = std::max(e[c] - lo[size_t(c)], hi - e[c]);
         least += outside * outside;
         most += far * far;
       }
       bound = std::min(bound, most);
-      pool.push_back(Candidate{least, static_cast<int32_t>(i)});
+      pool.push_back(Candidate{least, i->index});
     }
-    const auto begin = pool.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto begin = pool.begin() + static_cast<std::ptrdiff_t>(from);
     pool.erase(
         std::remove_if(begin, pool.end(), [&](const Candidate& c) { return c.least > bound; }),
         pool.end());
     std::sort(begin, pool.end(), [](const Candidate& a, const Candidate& b) {
       return a.least != b.least ? a.least < b.least : a.index < b.index;
     });
-    start = static_cast<uint32_t>(first);
-    end = static_cast<uint32_t>(pool.size());
   }
 
   const std::vector<Bgr>& palette_;
+  std::vector<Candidate> all_;
   std::vector<uint32_t> start_, end_;
   std::vector<Candidate> pool_;
+  Lists small_;  // prepared: the candidates of every cube of 4 levels
 };
 
 // ---- Images of many colours, pixel by pixel -----------------------------------
@@ -408,8 +492,23 @@ uint32_t CellOf(uint32_t key) {
 }
 
 constexpr uint32_t kCellTotal = uint32_t{1} << 18;
+
 // A band of at most this many pixels keeps its cells' sums in 32 bits.
 constexpr uint64_t kMaxBandPixels = (uint64_t{1} << 24) - 32768;
+// Pixels ahead whose table entries are fetched while a pixel is worked on:
+// noise reaches every part of tables of megabytes at random.
+constexpr int32_t kAhead = 8;
+
+// Calls take(key, x) for the pixels of `row`, left to right, with
+// fetch(key) called kAhead pixels earlier.
+template <class Fetch, class Take>
+void ForEachPixelFetched(const uint8_t* row, int32_t width, Fetch&& fetch, Take&& take) {
+  for (int32_t x = 0; x < std::min(width, kAhead); ++x) fetch(ColorKey(row + 3 * x));
+  for (int32_t x = 0; x < width; ++x) {
+    if (x + kAhead < width) fetch(ColorKey(row + 3 * (x + kAhead)));
+    take(ColorKey(row + 3 * x), x);
+  }
+}
 
 // What one band of rows holds: pixels and channel sums (blue, green, red) per
 // cell, and every colour it has seen, one bit each.
@@ -422,17 +521,20 @@ void CountBand(const Bitmap& image, int32_t from, int32_t to, BandCells& band,
                const std::function<void(int32_t)>* afterRow) {
   band.cells.assign(kCellTotal, {});
   band.seen.assign(size_t{1} << 18, 0);
+  const auto fetch = [&band](uint32_t key) {
+    __builtin_prefetch(&band.seen[key >> 6], 1);
+    __builtin_prefetch(&band.cells[CellOf(key)], 1);
+  };
+  const auto take = [&band](uint32_t key, int32_t) {
+    band.seen[key >> 6] |= uint64_t{1} << (key & 63);
+    std::array<uint32_t, 4>& cell = band.cells[CellOf(key)];
+    ++cell[0];
+    cell[1] += key & 255;
+    cell[2] += key >> 8 & 255;
+    cell[3] += key >> 16;
+  };
   for (int32_t y = from; y < to; ++y) {
-    const uint8_t* p = image.ScanLine(y);
-    for (int32_t x = 0; x < image.Width(); ++x, p += 3) {
-      const uint32_t key = ColorKey(p);
-      band.seen[key >> 6] |= uint64_t{1} << (key & 63);
-      std::array<uint32_t, 4>& cell = band.cells[CellOf(key)];
-      ++cell[0];
-      cell[1] += p[0];
-      cell[2] += p[1];
-      cell[3] += p[2];
-    }
+    ForEachPixelFetched(image.ScanLine(y), image.Width(), fetch, take);
     if (afterRow != nullptr && *afterRow) (*afterRow)(y);
   }
 }
@@ -444,7 +546,10 @@ std::vector<Item> MergeBands(const std::vector<BandCells>& bands, int parts, siz
   std::vector<Item> items(kCellTotal);
   std::vector<size_t> seen(static_cast<size_t>(parts), 0);
   RunParts(parts, [&](int part) {
-    const auto first = [parts](int p, uint32_t total) { return uint32_t(uint64_t{total} * p / parts); };
+    const auto first = [parts](int p, uint32_t total) {
+      return static_cast<uint32_t>(uint64_t{total} * static_cast<uint32_t>(p) /
+                                   static_cast<uint32_t>(parts));
+    };
     for (uint32_t w = first(part, 1 << 18); w < first(part + 1, 1 << 18); ++w) {
       uint64_t bits = 0;
       for (const BandCells& band : bands) bits |= band.seen[w];
@@ -507,33 +612,32 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   };
   // The pixels' cells and colours; rows are reported on this thread as its
   // band passes them, the others' once all are counted.
-  std::vector<BandCells> counted(static_cast<size_t>(bands));
-  RunParts(bands, [&](int band) {
-    CountBand(image, start(band), start(band + 1), counted[size_t(band)],
-              band == 0 ? &afterRow : nullptr);
-  });
-  if (afterRow)
-    for (int32_t y = start(1); y < height; ++y) afterRow(y);
   size_t distinct = 0;
-  std::vector<Item> items = MergeBands(counted, bands, distinct);
-  counted.clear();
+  std::vector<Item> items;
+  {
+    std::vector<BandCells> counted(static_cast<size_t>(bands));
+    RunParts(bands, [&](int band) {
+      CountBand(image, start(band), start(band + 1), counted[size_t(band)],
+                band == 0 ? &afterRow : nullptr);
+    });
+    if (afterRow)
+      for (int32_t y = start(1); y < height; ++y) afterRow(y);
+    items = MergeBands(counted, bands, distinct);
+  }
   ColorQuantizer quantizer(nColors);
   if (distinct <= std::max({minColours, kMaxExactItems, size_t(quantizer.nColors_)}))
     return std::nullopt;
 
   const std::vector<Box> leaves = MedianCut(items, quantizer.nColors_);
   quantizer.palette_ = Means(leaves);
-  // A pixel's own box's entry is the likely nearest.
-  std::vector<int32_t> ownEntry(kCellTotal, 0);
-  for (size_t own = 0; own < leaves.size(); ++own)
-    for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
-      const uint8_t* coord = items[i].coord;
-      ownEntry[uint32_t(coord[2]) << 12 | uint32_t(coord[1]) << 6 | coord[0]] =
-          static_cast<int32_t>(own);
-    }
   items.clear();
+  // The entry of each cell where one entry is nearest to all its colours,
+  // else -1.
   NearestFinder nearest(quantizer.palette_);
   nearest.PrepareAll(bands);
+  std::vector<int32_t> cellEntry;
+  std::vector<NearestFinder::Candidate> lists;
+  nearest.Pack(cellEntry, lists);
   // Every pixel's entry, band by band: the pixels and the first pixel of
   // each entry.
   const size_t entries = quantizer.palette_.size();
@@ -545,14 +649,22 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
     pixelsOf.assign(entries, 0);
     firstOf.assign(entries, kNoPixel);
     for (int32_t y = start(band); y < start(band + 1); ++y) {
-      const uint8_t* p = image.ScanLine(y);
-      uint32_t pixel = static_cast<uint32_t>(y) * static_cast<uint32_t>(image.Width());
-      for (int32_t x = 0; x < image.Width(); ++x, p += 3, ++pixel) {
-        const uint32_t key = ColorKey(p);
-        const auto entry = static_cast<size_t>(nearest.Prepared(key, ownEntry[CellOf(key)]));
-        ++pixelsOf[entry];
-        if (firstOf[entry] == kNoPixel) firstOf[entry] = pixel;
-      }
+      const uint32_t row = static_cast<uint32_t>(y) * static_cast<uint32_t>(image.Width());
+      ForEachPixelFetched(
+          image.ScanLine(y), image.Width(),
+          [&](uint32_t key) {
+            // The cell's code, and for a cell of several candidates their
+            // list, ahead of the pixel.
+            const int32_t code = cellEntry[CellOf(key)];
+            if (code < 0) __builtin_prefetch(lists.data() + ~code);
+          },
+          [&](uint32_t key, int32_t x) {
+            const int32_t code = cellEntry[CellOf(key)];
+            const auto entry = static_cast<size_t>(
+                code >= 0 ? code : nearest.Listed(lists.data() + ~code, key));
+            ++pixelsOf[entry];
+            if (firstOf[entry] == kNoPixel) firstOf[entry] = row + static_cast<uint32_t>(x);
+          });
     }
   });
   quantizer.entryPixels_.assign(entries, 0);
