@@ -11,11 +11,15 @@
 
 namespace platform {
 
-// The threads worth running work of `items` items on: one below about a
-// million, else one per core, at most eight.
-inline int PartsFor(uint64_t items) {
-  if (items < (uint64_t{1} << 20)) return 1;
+// The cores to run work on at once: at most eight.
+inline int Cores() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
+// The threads worth running work of `items` items on: one below about a
+// million, else Cores().
+inline int PartsFor(uint64_t items) {
+  return items < (uint64_t{1} << 20) ? 1 : Cores();
 }
 
 template <class Part>

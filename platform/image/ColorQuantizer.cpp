@@ -5,6 +5,7 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <queue>
 
 #include "platform/ParallelParts.h"
@@ -244,28 +245,55 @@ std::pair<Box, Box> SplitBox(std::vector<ColourCount>& items, const Box& box) {
   return {low.Finish(box.begin, i), high.Finish(i, box.end)};
 }
 
+// Below this many items in the boxes to split next, they are split one at a
+// time.
+constexpr size_t kMinItemsAhead = size_t{1} << 15;
+
 // Splits, up to n - 1 times, the box with the largest error (the older one on
 // a tie). Returns the final boxes, whose rounded weighted means are the
 // entries, in the palette's order; each holds its range of the items.
+// A box's halves depend on nothing but its own range of the items, so while
+// the boxes are large, the next few boxes in line are split at once on
+// several threads, ahead of their turn; a box split ahead that never gets
+// its turn stays a leaf as it was (only the order of its items changes).
 template <class ItemType>
 std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
   std::vector<Box> boxes{MakeBox(items, 0, items.size())};
   std::vector<bool> split{false};
+  std::vector<std::optional<std::pair<Box, Box>>> halves(1);
   const auto lessUrgent = [&boxes](size_t a, size_t b) {
     if (boxes[a].error != boxes[b].error) return boxes[a].error < boxes[b].error;
     return a > b;
   };
-  std::priority_queue<size_t, std::vector<size_t>, decltype(lessUrgent)> queue(lessUrgent);
+  using Queue = std::priority_queue<size_t, std::vector<size_t>, decltype(lessUrgent)>;
+  Queue queue(lessUrgent);
   if (boxes[0].Splittable()) queue.push(0);
+  const int cores = Cores();
   for (int32_t leaves = 1; leaves < n && !queue.empty(); ++leaves) {
     const size_t i = queue.top();
+    if (!halves[i]) {
+      std::vector<size_t> next;
+      size_t size = 0;
+      for (Queue ahead = queue; !ahead.empty() && int(next.size()) < std::min(cores, n - leaves);
+           ahead.pop())
+        if (!halves[ahead.top()]) {
+          next.push_back(ahead.top());
+          size += boxes[ahead.top()].end - boxes[ahead.top()].begin;
+        }
+      if (size < kMinItemsAhead) next.resize(1);
+      RunParts(int(next.size()), [&](int b) {
+        halves[next[size_t(b)]] = SplitBox(items, boxes[next[size_t(b)]]);
+      });
+    }
     queue.pop();
-    auto halves = SplitBox(items, boxes[i]);
+    const std::pair<Box, Box> pair = std::move(*halves[i]);
+    halves[i].reset();
     split[i] = true;
     boxes[i].levels.reset();
-    for (Box* half : {&halves.first, &halves.second}) {
+    for (const Box* half : {&pair.first, &pair.second}) {
       boxes.push_back(*half);
       split.push_back(false);
+      halves.emplace_back();
       if (half->Splittable()) queue.push(boxes.size() - 1);
     }
   }
@@ -328,13 +356,16 @@ class NearestFinder {
     return Search(pool_.data() + start_[cell], pool_.data() + end_[cell], key, guess);
   }
 
-  // Finds the candidates of every cube of 4 levels at once, on `parts`
-  // threads: those of cubes of 16 levels among all entries, then those of
-  // each cube of 8 among its cube of 16's, then of each cube of 4 among its
-  // cube of 8's; each list holds every entry a colour of the cube can be
-  // nearest to. The finder can then be used from several threads with
-  // Prepared().
-  void PrepareAll(int parts) {
+  // For every cube of 4 levels (numbered red, green, blue with 6 bits each),
+  // found at once on `parts` threads: the entry nearest to all its colours
+  // where one entry is nearer to all of them than any other, else ~ the
+  // start of its candidates in `lists`, each list ended by a candidate that
+  // no colour reaches; then Listed() finds the nearest entry of such a
+  // colour, from any thread. The candidates of cubes of 16 levels are found
+  // among all entries, those of each cube of 8 among its cube of 16's, those
+  // of each cube of 4 among its cube of 8's: each list holds every entry a
+  // colour of its cube can be nearest to.
+  void FindAll(int parts, std::vector<int32_t>& code, std::vector<Candidate>& lists) const {
     const Lists large = BuildLists(1 << 12, parts, [this](int cube, std::vector<Candidate>& pool) {
       AppendCandidates(Corner(cube, 4, 4), 16, all_.data(), all_.data() + all_.size(), pool);
     });
@@ -342,31 +373,38 @@ class NearestFinder {
       const int parent = ((cube >> 11) & 15) << 8 | ((cube >> 6) & 15) << 4 | ((cube >> 1) & 15);
       AppendCandidates(Corner(cube, 3, 5), 8, large.First(parent), large.Last(parent), pool);
     });
-    small_ = BuildLists(1 << 18, parts, [&](int cube, std::vector<Candidate>& pool) {
-      const int parent = ((cube >> 13) & 31) << 10 | ((cube >> 7) & 31) << 5 | ((cube >> 1) & 31);
-      AppendCandidates(Corner(cube, 2, 6), 4, middle.First(parent), middle.Last(parent), pool);
-    });
-  }
-  // Of a prepared finder, for every cube of 4 levels (numbered red, green,
-  // blue with 6 bits each): the entry nearest to all its colours where one
-  // entry is nearer to all of them than any other, else ~ the start of its
-  // candidates in `lists`, each list ended by a candidate that no colour
-  // reaches; then Listed() finds the nearest entry of such a colour.
-  void Pack(std::vector<int32_t>& code, std::vector<Candidate>& lists) const {
-    code.resize(size_t{1} << 18);
-    for (int cube = 0; cube < (1 << 18); ++cube) {
-      const Candidate *first = small_.First(cube), *last = small_.Last(cube);
-      if (last - first == 1) {
-        code[size_t(cube)] = first->index;
-        continue;
+    code.assign(size_t{1} << 18, 0);
+    std::vector<std::vector<Candidate>> pools(static_cast<size_t>(parts));
+    const auto first = [parts](int part) { return int((int64_t{1} << 18) * part / parts); };
+    RunParts(parts, [&](int part) {
+      std::vector<Candidate>& pool = pools[size_t(part)];
+      for (int cube = first(part); cube < first(part + 1); ++cube) {
+        const int parent = ((cube >> 13) & 31) << 10 | ((cube >> 7) & 31) << 5 | ((cube >> 1) & 31);
+        const Candidate *from = middle.First(parent), *to = middle.Last(parent);
+        if (to - from == 1) {
+          code[size_t(cube)] = from->index;
+          continue;
+        }
+        const size_t start = pool.size();
+        AppendCandidates(Corner(cube, 2, 6), 4, from, to, pool);
+        if (pool.size() - start == 1) {
+          code[size_t(cube)] = pool.back().index;
+          pool.pop_back();
+          continue;
+        }
+        code[size_t(cube)] = ~static_cast<int32_t>(start);
+        pool.push_back(Candidate{std::numeric_limits<int32_t>::max(), 0});
       }
-      code[size_t(cube)] = ~static_cast<int32_t>(lists.size());
-      lists.insert(lists.end(), first, last);
-      lists.push_back(Candidate{std::numeric_limits<int32_t>::max(), 0});
+    });
+    for (int part = 0; part < parts; ++part) {
+      const auto offset = static_cast<int32_t>(lists.size());
+      for (int cube = first(part); cube < first(part + 1); ++cube)
+        if (code[size_t(cube)] < 0) code[size_t(cube)] -= offset;
+      lists.insert(lists.end(), pools[size_t(part)].begin(), pools[size_t(part)].end());
     }
   }
   // The nearest entry of `key` among the candidates from `first` on, ended
-  // as Pack() ends them (the lower index on a tie).
+  // as FindAll() ends them (the lower index on a tie).
   int32_t Listed(const Candidate* first, uint32_t key) const {
     const Bgr color = KeyToBgr(key);
     int32_t best = first->index, bestD = SquaredDistance(color, palette_[size_t(best)]);
@@ -481,7 +519,6 @@ class NearestFinder {
   std::vector<Candidate> all_;
   std::vector<uint32_t> start_, end_;
   std::vector<Candidate> pool_;
-  Lists small_;  // prepared: the candidates of every cube of 4 levels
 };
 
 // ---- Images of many colours, pixel by pixel -----------------------------------
@@ -632,12 +669,11 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   quantizer.palette_ = Means(leaves);
   items.clear();
   // The entry of each cell where one entry is nearest to all its colours,
-  // else -1.
-  NearestFinder nearest(quantizer.palette_);
-  nearest.PrepareAll(bands);
+  // else its candidates.
+  const NearestFinder nearest(quantizer.palette_);
   std::vector<int32_t> cellEntry;
   std::vector<NearestFinder::Candidate> lists;
-  nearest.Pack(cellEntry, lists);
+  nearest.FindAll(bands, cellEntry, lists);
   // Every pixel's entry, band by band: the pixels and the first pixel of
   // each entry.
   const size_t entries = quantizer.palette_.size();
