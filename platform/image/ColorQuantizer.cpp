@@ -772,32 +772,16 @@ void ColorQuantizer::BuildMedianCut(size_t distinct) {
   }
   const std::vector<Box> leaves = MedianCut(whole, nColors_);
   palette_ = Means(leaves);
-  // Colour by colour, box by box: a colour's own box is the likely nearest.
-  // Runs of boxes of about equal numbers of colours go to the cores, each
-  // with a finder of its own; every colour's page of the index exists, so
-  // each writes only its own colours' values.
-  const int parts = whole.size() >= kMinItemsAhead ? Cores() : 1;
-  std::vector<size_t> firstLeaf{0};
-  for (size_t own = 0, items = 0; own < leaves.size(); ++own) {
-    items += leaves[own].end - leaves[own].begin;
-    if (items * static_cast<size_t>(parts) >= whole.size() * firstLeaf.size()) firstLeaf.push_back(own + 1);
-  }
-  firstLeaf.resize(static_cast<size_t>(parts) + 1, leaves.size());
-  std::vector<std::vector<uint64_t>> pixels(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) {
-    std::vector<uint64_t>& own = pixels[size_t(part)];
-    own.assign(palette_.size(), 0);
-    NearestFinder nearest(palette_);
-    for (size_t leaf = firstLeaf[size_t(part)]; leaf < firstLeaf[size_t(part) + 1]; ++leaf)
-      for (size_t i = leaves[leaf].begin; i < leaves[leaf].end; ++i) {
-        const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(leaf));
-        own[static_cast<size_t>(entry)] += whole[i].count;
-        index_.At(whole[i].key) = static_cast<uint32_t>(entry) + 1;
-      }
-  });
   entryPixels_.assign(palette_.size(), 0);
-  for (const std::vector<uint64_t>& own : pixels)
-    for (size_t e = 0; e < own.size(); ++e) entryPixels_[e] += own[e];
+  // Colour by colour, box by box: a colour's own box is the likely nearest.
+  NearestFinder nearest(palette_);
+  for (size_t own = 0; own < leaves.size(); ++own) {
+    for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
+      const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(own));
+      entryPixels_[static_cast<size_t>(entry)] += whole[i].count;
+      index_.At(whole[i].key) = static_cast<uint32_t>(entry) + 1;
+    }
+  }
 }
 
 void ColorQuantizer::MapToNearest() {
