@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <queue>
+#include <type_traits>
 
 #include "platform/ParallelParts.h"
 
@@ -248,13 +249,17 @@ std::pair<Box, Box> SplitBox(std::vector<ColourCount>& items, const Box& box) {
 // Below this many items in the boxes to split next, they are split one at a
 // time.
 constexpr size_t kMinItemsAhead = size_t{1} << 15;
+// Boxes of exact colours split in a few milliseconds, which threads do not
+// shorten; boxes of extended-precision items take many times longer.
+template <class ItemType>
+constexpr bool kSplitAhead = std::is_same_v<ItemType, Item>;
 
 // Splits, up to n - 1 times, the box with the largest error (the older one on
 // a tie). Returns the final boxes, whose rounded weighted means are the
 // entries, in the palette's order; each holds its range of the items.
 // A box's halves depend on nothing but its own range of the items, so while
-// the boxes are large, the next few boxes in line are split at once on
-// several threads, ahead of their turn; a box split ahead that never gets
+// boxes of extended-precision items are large, the next few boxes in line are
+// split at once on several threads, ahead of their turn; a box split ahead that never gets
 // its turn stays a leaf as it was (only the order of its items changes).
 template <class ItemType>
 std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
@@ -280,7 +285,7 @@ std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
           next.push_back(ahead.top());
           size += boxes[ahead.top()].end - boxes[ahead.top()].begin;
         }
-      if (size < kMinItemsAhead) next.resize(1);
+      if (!kSplitAhead<ItemType> || size < kMinItemsAhead) next.resize(1);
       RunParts(int(next.size()), [&](int b) {
         halves[next[size_t(b)]] = SplitBox(items, boxes[next[size_t(b)]]);
       });
