@@ -618,11 +618,18 @@ std::vector<Item> MergeBands(const std::vector<BandCells>& bands, int parts, siz
   return items;
 }
 
+// Whether every band keeps its sums in 32 bits (rows of at most 32,767
+// pixels, as the loader reads them) and every pixel's index fits 32 bits.
+bool FitsBands(const Bitmap& image) {
+  return image.Width() <= 32767 &&
+         static_cast<uint64_t>(image.Width()) * image.Height() < ColorQuantizer::kNoPixel;
+}
+
 }  // namespace
 
 bool ColorQuantizer::LooksManyColoured(const Bitmap& image) {
   const uint64_t pixels = static_cast<uint64_t>(image.Width()) * image.Height();
-  if (pixels <= kManyColours) return false;
+  if (pixels <= kManyColours || !FitsBands(image)) return false;
   // 16 rows, each colour hashed to one of 2^20 bits: noise sets nearly a bit
   // per pixel, a scan of a few hundred thousand colours far fewer.
   constexpr int32_t kRows = 16;
@@ -643,6 +650,7 @@ bool ColorQuantizer::LooksManyColoured(const Bitmap& image) {
 std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
     const Bitmap& image, int32_t nColors, const std::function<void(int32_t)>& afterRow,
     int parts, size_t minColours) {
+  if (!FitsBands(image)) return std::nullopt;
   const int32_t height = image.Height();
   const uint64_t pixels = static_cast<uint64_t>(image.Width()) * height;
   const int bands = static_cast<int>(std::min<uint64_t>(

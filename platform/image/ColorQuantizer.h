@@ -58,7 +58,9 @@ class ColorQuantizer {
   // and every pixel's nearest entry, without a count of each colour: in row
   // bands on `parts` threads, this one among them. afterRow(y), when set, is
   // called on this thread for every row, in order, as the pixels are counted.
-  // Nothing for an image of fewer colours, once its rows are counted.
+  // Nothing for an image of fewer colours, once its rows are counted, and,
+  // without counting, for rows of more than 32,767 pixels or images of 2^32
+  // pixels or more.
   // Colours are mapped by a search of the palette.
   static std::optional<ColorQuantizer> OfManyColours(const Bitmap& image, int32_t nColors,
                                                      const std::function<void(int32_t)>& afterRow,

@@ -401,4 +401,11 @@ TEST(ColorQuantizer, NoiseLooksManyColouredAScanDoesNot) {
   for (size_t i = 0; i < levels.ByteCount(); ++i) levels.Data()[i] %= 16;
   EXPECT_FALSE(ColorQuantizer::LooksManyColoured(levels));
   EXPECT_FALSE(ColorQuantizer::LooksManyColoured(RandomImage(1000, 1000, 35)));  // too few pixels
+  // Rows wider than the loader reads would overflow a band's 32-bit sums.
+  const Bitmap wide = RandomImage(40000, 30, 36);
+  EXPECT_FALSE(ColorQuantizer::LooksManyColoured(wide));
+  int rows = 0;
+  EXPECT_FALSE(ColorQuantizer::OfManyColours(wide, 256, [&rows](int32_t) { ++rows; }, 2,
+                                             size_t{1} << 18));
+  EXPECT_EQ(rows, 0);
 }
