@@ -9,6 +9,7 @@
 #include <queue>
 #include <type_traits>
 
+#include "platform/HugePageAllocator.h"
 #include "platform/ParallelParts.h"
 
 namespace platform {
@@ -36,6 +37,9 @@ struct Item {
   uint64_t sum[3] = {};
   long double square[3] = {};
 };
+// Up to 2^18 items of 96 bytes, written once and passed over by every level
+// of the cut.
+using Items = std::vector<Item, HugePageAllocator<Item>>;
 
 // One exact colour and its pixels, for the median cut in whole numbers.
 struct ColourCount {
@@ -54,8 +58,8 @@ constexpr int kCellShift = 2;
 // (below 2^64).
 constexpr uint32_t kMaxWholeCount = uint32_t{1} << 24;
 
-std::vector<Item> CollectItems(ColorTable& counts, size_t distinct) {
-  std::vector<Item> items;
+Items CollectItems(ColorTable& counts, size_t distinct) {
+  Items items;
   const bool exact = distinct <= kMaxExactItems;
   const int shift = exact ? 0 : kCellShift;
   items.reserve(exact ? distinct : kMaxExactItems);
@@ -130,7 +134,7 @@ struct Box {
   }
 };
 
-Box MakeBox(const std::vector<Item>& items, size_t begin, size_t end) {
+Box MakeBox(const Items& items, size_t begin, size_t end) {
   Box box;
   box.begin = begin;
   box.end = end;
@@ -214,7 +218,7 @@ int AxisMedian(const std::array<uint64_t, 256>& weights, const Box& box) {
 // Splits a box of at least two items at the weighted median of its axis;
 // both halves keep at least one item. The extended-precision sums of the
 // halves follow the order std::partition leaves the items in.
-std::pair<Box, Box> SplitBox(std::vector<Item>& items, const Box& box) {
+std::pair<Box, Box> SplitBox(Items& items, const Box& box) {
   const int a = box.axis;
   std::array<uint64_t, 256> weights{};
   for (size_t i = box.begin; i < box.end; ++i) weights[items[i].coord[a]] += items[i].weight;
@@ -261,8 +265,9 @@ constexpr bool kSplitAhead = std::is_same_v<ItemType, Item>;
 // boxes of extended-precision items are large, the next few boxes in line are
 // split at once on several threads, ahead of their turn; a box split ahead that never gets
 // its turn stays a leaf as it was (only the order of its items changes).
-template <class ItemType>
-std::vector<Box> MedianCut(std::vector<ItemType>& items, int32_t n) {
+template <class ItemList>
+std::vector<Box> MedianCut(ItemList& items, int32_t n) {
+  using ItemType = typename ItemList::value_type;
   std::vector<Box> boxes{MakeBox(items, 0, items.size())};
   std::vector<bool> split{false};
   std::vector<std::optional<std::pair<Box, Box>>> halves(1);
@@ -323,7 +328,7 @@ std::vector<Bgr> MedianCutPalette(ColorTable& counts, size_t distinct, int32_t n
 }
 
 std::vector<Bgr> PlainMedianCutPalette(ColorTable& counts, size_t distinct, int32_t n) {
-  std::vector<Item> items = CollectItems(counts, distinct);
+  Items items = CollectItems(counts, distinct);
   return Means(MedianCut(items, n));
 }
 
@@ -555,8 +560,8 @@ void ForEachPixelFetched(const uint8_t* row, int32_t width, Fetch&& fetch, Take&
 // What one band of rows holds: pixels and channel sums (blue, green, red) per
 // cell, and every colour it has seen, one bit each.
 struct BandCells {
-  std::vector<std::array<uint32_t, 4>> cells;
-  std::vector<uint64_t> seen;
+  std::vector<std::array<uint32_t, 4>, HugePageAllocator<std::array<uint32_t, 4>>> cells;
+  std::vector<uint64_t, HugePageAllocator<uint64_t>> seen;
 };
 
 void CountBand(const Bitmap& image, int32_t from, int32_t to, BandCells& band,
@@ -584,8 +589,8 @@ void CountBand(const Bitmap& image, int32_t from, int32_t to, BandCells& band,
 // Items of the cells with pixels, in cell order, as CollectItems gives them
 // beyond kMaxExactItems colours, and the number of distinct colours; in
 // parallel over ranges of cells and of colours.
-std::vector<Item> MergeBands(const std::vector<BandCells>& bands, int parts, size_t& distinct) {
-  std::vector<Item> items(kCellTotal);
+Items MergeBands(const std::vector<BandCells>& bands, int parts, size_t& distinct) {
+  Items items(kCellTotal);
   std::vector<size_t> seen(static_cast<size_t>(parts), 0);
   RunParts(parts, [&](int part) {
     const auto first = [parts](int p, uint32_t total) {
@@ -663,7 +668,7 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   // The pixels' cells and colours; rows are reported on this thread as its
   // band passes them, the others' once all are counted.
   size_t distinct = 0;
-  std::vector<Item> items;
+  Items items;
   {
     std::vector<BandCells> counted(static_cast<size_t>(bands));
     RunParts(bands, [&](int band) {
