@@ -1,8 +1,12 @@
 #include "measure/KveltColors.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <vector>
 
+#include "platform/ParallelParts.h"
 #include "platform/RowProgress.h"
 #include "platform/image/ColorQuantizer.h"
 
@@ -79,44 +83,91 @@ uint32_t GetBackgroundColor(const platform::Bitmap& Bitmap) {
   return calculator.MostFrequentColor();
 }
 
-double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
-                        int32_t NColors, TColourCounts* Counted) {
-  platform::ColorHistogram histogram;
-  const platform::RowProgress progress(Bitmap.Height());
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    histogram.AddRow(Bitmap.ScanLine(y), Bitmap.Width());
-    progress.Report(OnProgress, y);
-  }
-  if (Counted != nullptr) {
-    Counted->Keys.clear();
-    Counted->Counts.clear();
-    if (histogram.Keys().size() <= kMaxHandedColours) {
-      Counted->Keys = histogram.Keys();
-      Counted->Counts.reserve(Counted->Keys.size());
-      for (const uint32_t key : Counted->Keys) Counted->Counts.push_back(histogram.Count(key));
-    }
-  }
-  const platform::ColorQuantizer quantizer(histogram, NColors);
-  // Each entry is counted with all its pixels when its first colour comes up
-  // in the order of first occurrence, which is where its first pixel lies.
-  // Once every entry that has pixels is counted, no colour adds anything.
+namespace {
+
+// The share of the entry that covers the most pixels, the entries counted by
+// their colours in `order`, the order of their first pixels.
+double DominantEntryShare(const platform::ColorQuantizer& quantizer,
+                          const std::vector<int32_t>& order, uint64_t total,
+                          std::array<uint8_t, 3>& ColorBytes) {
   TKvBackgroundCalculator calculator;
-  std::vector<bool> counted(static_cast<size_t>(quantizer.EntryCount()));
-  size_t uncounted = 0;
-  for (int32_t i = 0; i < quantizer.EntryCount(); ++i) uncounted += quantizer.EntryPixels(i) > 0;
-  for (auto key = histogram.Keys().begin(); uncounted > 0; ++key) {
-    const platform::Bgr colour = platform::KeyToBgr(*key);
-    const uint8_t pixel[3] = {colour.Blue, colour.Green, colour.Red};
-    const int32_t index = quantizer.Index(pixel);
-    if (counted[static_cast<size_t>(index)]) continue;
-    counted[static_cast<size_t>(index)] = true;
-    --uncounted;
+  for (const int32_t index : order) {
     const platform::Bgr entry = quantizer.Entry(index);
     const uint8_t bytes[3] = {entry.Blue, entry.Green, entry.Red};
     calculator.AddPixels(bytes, static_cast<uint32_t>(quantizer.EntryPixels(index)));
   }
-  const uint64_t total = static_cast<uint64_t>(Bitmap.Width()) * Bitmap.Height();
   return calculator.DominantPercent(static_cast<uint32_t>(total), ColorBytes);
+}
+
+// The entries with pixels in the order of their first pixels: where their
+// first colours come up in the order of first occurrence. Once every entry
+// that has pixels is found, no colour adds anything.
+std::vector<int32_t> EntriesByFirstColour(const platform::ColorQuantizer& quantizer,
+                                          const platform::ColorHistogram& histogram) {
+  std::vector<int32_t> order;
+  std::vector<bool> found(static_cast<size_t>(quantizer.EntryCount()));
+  size_t unfound = 0;
+  for (int32_t i = 0; i < quantizer.EntryCount(); ++i) unfound += quantizer.EntryPixels(i) > 0;
+  for (auto key = histogram.Keys().begin(); unfound > 0; ++key) {
+    const platform::Bgr colour = platform::KeyToBgr(*key);
+    const uint8_t pixel[3] = {colour.Blue, colour.Green, colour.Red};
+    const int32_t index = quantizer.Index(pixel);
+    if (found[static_cast<size_t>(index)]) continue;
+    found[static_cast<size_t>(index)] = true;
+    --unfound;
+    order.push_back(index);
+  }
+  return order;
+}
+
+// The same for a quantizer that knows each entry's first pixel.
+std::vector<int32_t> EntriesByFirstPixel(const platform::ColorQuantizer& quantizer) {
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < quantizer.EntryCount(); ++i)
+    if (quantizer.EntryPixels(i) > 0) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&quantizer](int32_t a, int32_t b) {
+    return quantizer.EntryFirstPixel(a) < quantizer.EntryFirstPixel(b);
+  });
+  return order;
+}
+
+}  // namespace
+
+double GetDominantColor(const platform::Bitmap& Bitmap, std::array<uint8_t, 3>& ColorBytes,
+                        int32_t NColors, TColourCounts* Counted) {
+  const uint64_t total = static_cast<uint64_t>(Bitmap.Width()) * Bitmap.Height();
+  const platform::RowProgress progress(Bitmap.Height());
+  std::function<void(int32_t)> afterRow = [&progress](int32_t y) {
+    progress.Report(OnProgress, y);
+  };
+  if (Counted != nullptr) {
+    Counted->Keys.clear();
+    Counted->Counts.clear();
+  }
+  // An image of millions of colours, such as noise, is quantized pixel by
+  // pixel, without counting each colour; should it have fewer colours than
+  // that needs, its rows, already reported, are counted again silently.
+  if (platform::ColorQuantizer::LooksManyColoured(Bitmap)) {
+    const std::optional<platform::ColorQuantizer> quantizer =
+        platform::ColorQuantizer::OfManyColours(Bitmap, NColors, afterRow,
+                                                platform::PartsFor(total));
+    if (quantizer)
+      return DominantEntryShare(*quantizer, EntriesByFirstPixel(*quantizer), total, ColorBytes);
+    afterRow = nullptr;
+  }
+  platform::ColorHistogram histogram;
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    histogram.AddRow(Bitmap.ScanLine(y), Bitmap.Width());
+    if (afterRow) afterRow(y);
+  }
+  if (Counted != nullptr && histogram.Keys().size() <= kMaxHandedColours) {
+    Counted->Keys = histogram.Keys();
+    Counted->Counts.reserve(Counted->Keys.size());
+    for (const uint32_t key : Counted->Keys) Counted->Counts.push_back(histogram.Count(key));
+  }
+  const platform::ColorQuantizer quantizer(histogram, NColors);
+  return DominantEntryShare(quantizer, EntriesByFirstColour(quantizer, histogram), total,
+                            ColorBytes);
 }
 
 void ColorToBytes(int32_t Color, std::array<uint8_t, 3>& ColorBytes) {

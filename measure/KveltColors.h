@@ -11,7 +11,9 @@
 // counting routines report progress after every row through OnProgress.
 // GetDominantColor counts the exact colours and gives every palette entry the
 // pixels of the colours mapped to it, which counts exactly what mapping every
-// pixel would, in one pass over the pixels.
+// pixel would, in one pass over the pixels; an image of millions of colours,
+// such as noise, is instead quantized pixel by pixel in row bands on the
+// cores, with the same result.
 #include <array>
 #include <cstdint>
 #include <utility>

@@ -20,6 +20,8 @@
 // result; either way it knows how many of the counted pixels each entry got.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/image/Bitmap.h"
@@ -44,12 +46,37 @@ class ColorQuantizer {
   // over for its colour index: the histogram keeps only its keys.
   ColorQuantizer(ColorHistogram& histogram, int32_t nColors);
 
+  // Above this many distinct colours an image is better quantized pixel by
+  // pixel than colour by colour.
+  static constexpr size_t kManyColours = size_t{1} << 20;
+  // Whether most pixels of a sample of the image's rows have colours of their
+  // own, as in noise, and the image has more pixels than kManyColours.
+  static bool LooksManyColoured(const Bitmap& image);
+  // The quantizer of an image of more than max(minColours, nColors) distinct
+  // colours (minColours at least 2^18), the same palette and entry pixels as
+  // the constructor from the image gives, built from sums per cell of colours
+  // and every pixel's nearest entry, without a count of each colour: in row
+  // bands on `parts` threads, this one among them. afterRow(y), when set, is
+  // called on this thread for every row, in order, as the pixels are counted.
+  // Nothing for an image of fewer colours, once its rows are counted, and,
+  // without counting, for rows of more than 32,767 pixels or images of 2^32
+  // pixels or more.
+  // Colours are mapped by a search of the palette.
+  static std::optional<ColorQuantizer> OfManyColours(const Bitmap& image, int32_t nColors,
+                                                     const std::function<void(int32_t)>& afterRow,
+                                                     int parts, size_t minColours = kManyColours);
+
   int32_t EntryCount() const { return grey_ ? nColors_ : static_cast<int32_t>(palette_.size()); }
   // Entry `index`, from 0 to EntryCount() - 1; black for any other index.
   Bgr Entry(int32_t index) const;
   // How many of the pixels it was built from map to entry `index`; 0 for an
   // index that is no entry.
   uint64_t EntryPixels(int32_t index) const;
+  // Of a quantizer from OfManyColours: the first pixel (row x width + column)
+  // that maps to entry `index`; kNoPixel for an entry without pixels, for an
+  // index that is no entry and for the other quantizers.
+  static constexpr uint32_t kNoPixel = UINT32_MAX;
+  uint32_t EntryFirstPixel(int32_t index) const;
   // The palette index of the colour of the pixel at `pixel` (three bytes).
   int32_t Index(const uint8_t* pixel) const {
     if (grey_) return levelIndex_[(pixel[0] + pixel[1] + pixel[2]) / 3];
@@ -64,6 +91,7 @@ class ColorQuantizer {
   }
 
  private:
+  explicit ColorQuantizer(int32_t nColors) : nColors_(nColors < 1 ? 1 : nColors) {}
   void Build(ColorHistogram& histogram);
   void BuildGrey(const std::vector<uint32_t>& keys, const ColorTable& counts);
   void BuildExact(const std::vector<uint32_t>& keys);
@@ -83,6 +111,8 @@ class ColorQuantizer {
   ColorTable index_;
   // Other palettes: the pixels of every entry.
   std::vector<uint64_t> entryPixels_;
+  // Built pixel by pixel: the first pixel of every entry.
+  std::vector<uint32_t> entryFirst_;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "measure/KveltColors.h"
+#include "platform/RowProgress.h"
 #include "platform/image/ColorQuantizer.h"
 
 using KveltColors::TKvBackgroundCalculator;
@@ -146,6 +147,24 @@ double PlainDominantColor(const Bitmap& image, Bytes& bytes, int32_t n) {
   return calc.DominantPercent(static_cast<uint32_t>(image.Width() * image.Height()), bytes);
 }
 
+namespace {
+
+// Noise of 2^19 colours: it looks as many-coloured as noise of millions, but
+// is counted colour by colour.
+Bitmap HalfMillionColours() {
+  std::mt19937 rng(7);
+  Bitmap b(1100, 1000);
+  for (size_t i = 0; i < b.ByteCount(); i += 3) {
+    const uint32_t key = rng() & 0x7FFFF;
+    b.Data()[i] = uint8_t(key);
+    b.Data()[i + 1] = uint8_t(key >> 8);
+    b.Data()[i + 2] = uint8_t(key >> 16);
+  }
+  return b;
+}
+
+}  // namespace
+
 TEST(KveltColors, DominantColourCountsAsMappingEveryPixelWould) {
   // Palettes where equal counts meet: entries in one bucket (ties go to the
   // first pixel), in different buckets, and many colours per entry.
@@ -175,6 +194,10 @@ TEST(KveltColors, DominantColourCountsAsMappingEveryPixelWould) {
       // Two cut entries in one bucket, (5, 0, 11) first in the palette, but a
       // pixel of (5, 32, 201) comes first.
       {"cut entries in one bucket", Row({{5, 32, 200}, {5, 0, 10}, {5, 0, 12}, {5, 32, 202}}), 2},
+      // Quantized pixel by pixel: more than a million colours.
+      {"noise, 256 entries", random(1300, 1000, 256), 256},
+      {"noise, 16 entries", random(1300, 1000, 256), 16},
+      {"noise of half a million colours", HalfMillionColours(), 256},
   };
   for (const Case& c : cases) {
     Bytes fast{}, plain{};
@@ -239,5 +262,30 @@ TEST(KveltColors, ColorToBytesSwapsRedAndBlue) {
     Bytes bytes{9, 9, 9};
     KveltColors::ColorToBytes(c.color, bytes);
     EXPECT_EQ(bytes, c.bytes) << std::hex << c.color;
+  }
+}
+
+// Every row is reported once, in order, whichever way the colours are
+// counted, also when an image that looked many-coloured is counted again.
+TEST(KveltColors, DominantColourReportsEveryRowOnce) {
+  std::mt19937 rng(8);
+  Bitmap noise(1100, 1000);
+  for (size_t i = 0; i < noise.ByteCount(); ++i) noise.Data()[i] = uint8_t(rng());
+  const struct {
+    Bitmap image;
+    bool handed;
+  } cases[] = {{noise, false}, {HalfMillionColours(), true}, {Bitmap(40, 30, kRed), true}};
+  for (const auto& [image, handed] : cases) {
+    std::vector<int32_t> got, expected;
+    const platform::RowProgress progress(image.Height());
+    for (int32_t y = 0; y < image.Height(); ++y) expected.push_back(progress.Percent(y));
+    KveltColors::OnProgress = [&got](int32_t percent) { got.push_back(percent); };
+    Bytes bytes{};
+    KveltColors::TColourCounts counted;
+    KveltColors::GetDominantColor(image, bytes, 256, &counted);
+    KveltColors::OnProgress = nullptr;
+    EXPECT_EQ(got, expected) << image.Width();
+    // The counts are handed on up to 2^20 colours.
+    EXPECT_EQ(counted.Keys.empty(), !handed) << image.Width();
   }
 }

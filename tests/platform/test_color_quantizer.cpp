@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/RowProgress.h"
@@ -341,4 +342,70 @@ TEST(ColorQuantizer, WholeNumberMedianCutMatchesThePlainOne) {
                 platform::PlainMedianCutPalette(c.counts, c.distinct, n))
           << c.what << ", " << c.distinct << " colours, " << n << " entries";
     }
+}
+
+// An image of many colours quantized pixel by pixel in row bands gets the
+// palette, the entry pixels and the entries' first pixels that counting
+// every colour gives, on any number of threads; one of fewer colours gets
+// nothing, its rows reported all the same.
+TEST(ColorQuantizer, ManyColoursPixelByPixelMatchCountingEveryColour) {
+  std::mt19937 rng(31);
+  Bitmap narrower(640, 480);
+  for (size_t i = 0; i < narrower.ByteCount(); ++i) narrower.Data()[i] = uint8_t(rng() % 200);
+  Bitmap clusters(700, 500);
+  std::normal_distribution<double> noise(0, 40);
+  for (size_t i = 0; i < clusters.ByteCount(); ++i)
+    clusters.Data()[i] = uint8_t(std::clamp(std::lround((i / 3 % 2 ? 60 : 190) + noise(rng)), 0L, 255L));
+  struct Case {
+    const char* what;
+    Bitmap image;
+    bool many;
+  };
+  const Case cases[] = {{"random", RandomImage(640, 480, 32), true},
+                        {"random, 200 levels", narrower, true},
+                        {"two noisy clusters", clusters, true},
+                        {"random, 40 levels", RandomImage(400, 300, 33), false}};
+  for (const Case& c : cases)
+    for (const int parts : {1, 3})
+      for (const int32_t n : {1, 16, 256}) {
+        const std::string what = std::string(c.what) + ", " + std::to_string(parts) +
+                                 " threads, " + std::to_string(n) + " entries";
+        std::vector<int32_t> rows;
+        const auto q = ColorQuantizer::OfManyColours(
+            c.image, n, [&rows](int32_t y) { rows.push_back(y); }, parts, size_t{1} << 18);
+        ASSERT_EQ(rows.size(), size_t(c.image.Height())) << what;
+        for (size_t y = 0; y < rows.size(); ++y) ASSERT_EQ(rows[y], int32_t(y)) << what;
+        ASSERT_EQ(q.has_value(), c.many) << what;
+        if (!q) continue;
+        const ColorQuantizer plain(c.image, n);
+        ASSERT_EQ(q->EntryCount(), plain.EntryCount()) << what;
+        std::vector<uint32_t> first(size_t(plain.EntryCount()), ColorQuantizer::kNoPixel);
+        for (int32_t y = 0, pixel = 0; y < c.image.Height(); ++y)
+          for (int32_t x = 0; x < c.image.Width(); ++x, ++pixel) {
+            uint32_t& f = first[size_t(plain.Index(At(c.image, x, y)))];
+            if (f == ColorQuantizer::kNoPixel) f = uint32_t(pixel);
+          }
+        for (int32_t i = 0; i < plain.EntryCount(); ++i) {
+          ASSERT_EQ(q->Entry(i), plain.Entry(i)) << what << ", entry " << i;
+          ASSERT_EQ(q->EntryPixels(i), plain.EntryPixels(i)) << what << ", entry " << i;
+          ASSERT_EQ(q->EntryFirstPixel(i), first[size_t(i)]) << what << ", entry " << i;
+        }
+        if (n == 16) ExpectNearestEverywhere(c.image, *q);
+      }
+}
+
+TEST(ColorQuantizer, NoiseLooksManyColouredAScanDoesNot) {
+  const Bitmap noise = RandomImage(1100, 1000, 34);
+  EXPECT_TRUE(ColorQuantizer::LooksManyColoured(noise));
+  Bitmap levels = noise;  // 16 levels per channel: 4096 colours, repeated in any sample
+  for (size_t i = 0; i < levels.ByteCount(); ++i) levels.Data()[i] %= 16;
+  EXPECT_FALSE(ColorQuantizer::LooksManyColoured(levels));
+  EXPECT_FALSE(ColorQuantizer::LooksManyColoured(RandomImage(1000, 1000, 35)));  // too few pixels
+  // Rows wider than the loader reads would overflow a band's 32-bit sums.
+  const Bitmap wide = RandomImage(40000, 30, 36);
+  EXPECT_FALSE(ColorQuantizer::LooksManyColoured(wide));
+  int rows = 0;
+  EXPECT_FALSE(ColorQuantizer::OfManyColours(wide, 256, [&rows](int32_t) { ++rows; }, 2,
+                                             size_t{1} << 18));
+  EXPECT_EQ(rows, 0);
 }
