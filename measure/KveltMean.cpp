@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "measure/KveltColors.h"
+#include "platform/ParallelParts.h"
+#include "platform/RowBands.h"
 #include "platform/RowProgress.h"
 #include "platform/image/ColorTable.h"
 
@@ -202,23 +204,58 @@ class LargeWindowRow {
   std::vector<uint64_t> running_;
 };
 
-// The filter without a copy of the image. Every image row, when it enters
-// the window (before it is overwritten with its own means, since a row
-// enters before the window reaches it), is summed across into a ring of
-// Size rows of sums; every output row adds the entering row's sums to the
-// running window sums and takes away those of the row leaving, which the
-// ring still holds. Rows above and below the image are background, whose
-// sums across are worked out once. step(row, entering, leaving, window, out)
-// does one output row; `row` is the entering image row, or nullptr for a
-// row of background.
+// The rows a band of output rows reads but another band overwrites: those
+// above it that its first window holds and those below it that enter its
+// last windows, copied before any band starts.
+class BorrowedRows {
+ public:
+  BorrowedRows(const platform::Bitmap& bitmap, int32_t from, int32_t to, int32_t size)
+      : bitmap_(bitmap), n_(bitmap.RowBytes()), from_(from), to_(to) {
+    const int32_t before = (size - 1) / 2;
+    above_ = std::max(from - before, 0);
+    below_ = static_cast<int32_t>(std::min<int64_t>(int64_t{to} + size - 1 - before, bitmap.Height()));
+    for (int32_t r = above_; r < from; ++r) Copy(r);
+    for (int32_t r = to; r < below_; ++r) Copy(r);
+  }
+
+  // Image row r as it was before filtering, or nullptr for a row of
+  // background; rows of other bands only where they were copied.
+  const uint8_t* Of(int64_t r) const {
+    if (r < 0 || r >= bitmap_.Height()) return nullptr;
+    if (r >= from_ && r < to_) return bitmap_.ScanLine(static_cast<int32_t>(r));
+    const int64_t copied = r < from_ ? r - above_ : (from_ - above_) + (r - to_);
+    return copies_.data() + static_cast<size_t>(copied) * n_;
+  }
+
+ private:
+  void Copy(int32_t r) {
+    const uint8_t* row = bitmap_.ScanLine(r);
+    copies_.insert(copies_.end(), row, row + n_);
+  }
+
+  const platform::Bitmap& bitmap_;
+  size_t n_;
+  int32_t from_, to_, above_ = 0, below_ = 0;
+  std::vector<uint8_t> copies_;
+};
+
+// The output rows `from` to `to` - 1 of the filter, without a copy of the
+// image. Every image row, when it enters the window (before it is
+// overwritten with its own means, since a row enters before the window
+// reaches it), is summed across into a ring of Size rows of sums; every
+// output row adds the entering row's sums to the running window sums and
+// takes away those of the row leaving, which the ring still holds. Rows
+// above and below the image are background, whose sums across are worked out
+// once. step(row, entering, leaving, window, out) does one output row; `row`
+// is the entering image row, or nullptr for a row of background. The sums
+// are exact, so a band that starts its window afresh gets the same means as
+// one pass from the top. `report` reports each row as it is done.
 template <class Sum, class Step>
-void FilterRows(platform::Bitmap& bitmap, int32_t size, Step step) {
+void FilterBand(platform::Bitmap& bitmap, int32_t size, const BorrowedRows& rows, int32_t from,
+                int32_t to, Step step, bool report) {
   const int32_t height = bitmap.Height();
   const size_t n = bitmap.RowBytes();
   const int32_t before = (size - 1) / 2;
-  const auto rowOf = [&](int64_t r) -> const uint8_t* {
-    return r >= 0 && r < height ? bitmap.ScanLine(static_cast<int32_t>(r)) : nullptr;
-  };
   // Rows r of the image at ring[r mod Size]; fewer slots when the image is
   // lower than the window.
   std::vector<std::vector<Sum>> ring(static_cast<size_t>(std::min(size, height)),
@@ -227,44 +264,70 @@ void FilterRows(platform::Bitmap& bitmap, int32_t size, Step step) {
   std::vector<uint8_t> discard(n);
   step(nullptr, backgroundRow.data(), none.data(), scratch.data(), discard.data());
 
-  // The first window but its last row: rows -P to Size - 2 - P, the image's
-  // among them summed into the ring, the others adding the background's sums.
-  const int64_t lastFirst = int64_t{size} - 2 - before;
-  const int64_t imageRows = std::min<int64_t>(lastFirst, height - 1) + 1;
-  for (int32_t r = 0; r < imageRows; ++r) {
-    step(rowOf(r), entering.data(), none.data(), window.data(), discard.data());
+  // The first window but its last row: rows from - P to from + Size - 2 - P,
+  // the image's among them summed into the ring, the others adding the
+  // background's sums.
+  Sum backgroundRows = 0;
+  for (int64_t r = int64_t{from} - before; r <= int64_t{from} + size - 2 - before; ++r) {
+    if (r < 0 || r >= height) {
+      ++backgroundRows;
+      continue;
+    }
+    step(rows.Of(r), entering.data(), none.data(), window.data(), discard.data());
     std::swap(entering, ring[static_cast<size_t>(r % size)]);
   }
-  const auto backgroundRows = static_cast<Sum>(size - 1 - std::max<int64_t>(imageRows, 0));
   for (size_t j = 0; j < n; ++j)
     window[j] = static_cast<Sum>(window[j] + backgroundRows * backgroundRow[j]);
 
   const platform::RowProgress progress(height);
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = from; y < to; ++y) {
     const int64_t in = int64_t{y} + size - 1 - before;
     const int64_t out = int64_t{y} - 1 - before;
-    const Sum* leaving = y == 0    ? none.data()
+    const Sum* leaving = y == from ? none.data()
                          : out < 0 ? backgroundRow.data()
                                    : ring[static_cast<size_t>(out % size)].data();
-    step(rowOf(in), entering.data(), leaving, window.data(), bitmap.ScanLine(y));
+    step(rows.Of(in), entering.data(), leaving, window.data(), bitmap.ScanLine(y));
     // Row `in` takes the slot of row `out`, whose sums have just been used.
     if (in < height) std::swap(entering, ring[static_cast<size_t>(in % size)]);
-    progress.Report(OnProgress, y);
+    if (report) progress.Report(OnProgress, y);
   }
 }
 
-template <int Size>
-void FilterSmallWindows(platform::Bitmap& bitmap, platform::Bgr background) {
-  const size_t n = bitmap.RowBytes();
-  PaddedRow padded(bitmap.Width(), Size, background);
-  FilterRows<uint16_t>(bitmap, Size,
-                       [&](const uint8_t* row, uint16_t* entering, const uint16_t* leaving,
-                           uint16_t* window, uint8_t* out) {
-                         SmallWindowRow<Size>(padded.Of(row, n), entering, leaving, window, out, n);
-                       });
+// The filter in bands of rows on up to `parts` threads, each band with a
+// step of its own from makeStep(). Bands are at least Size rows high, and
+// all their rings of sums together take no more than the image.
+template <class Sum, class MakeStep>
+void FilterRows(platform::Bitmap& bitmap, int32_t size, int parts, MakeStep makeStep) {
+  const int32_t height = bitmap.Height();
+  const int64_t ringRows = int64_t{size} * static_cast<int64_t>(sizeof(Sum));
+  const platform::RowBands bands(
+      height, static_cast<int>(std::min<int64_t>(parts, std::max<int64_t>(height / ringRows, 1))));
+  std::vector<BorrowedRows> borrowed;
+  borrowed.reserve(static_cast<size_t>(bands.Count()));
+  for (int band = 0; band < bands.Count(); ++band)
+    borrowed.emplace_back(bitmap, bands.Start(band), bands.Start(band + 1), size);
+  const platform::RowProgress progress(height);
+  bands.Run(
+      [&](int band, int32_t from, int32_t to) {
+        FilterBand<Sum>(bitmap, size, borrowed[static_cast<size_t>(band)], from, to, makeStep(),
+                        band == 0);
+      },
+      [&progress](int32_t y) { progress.Report(OnProgress, y); });
 }
 
-using SmallWindowFilter = void (*)(platform::Bitmap&, platform::Bgr);
+template <int Size>
+void FilterSmallWindows(platform::Bitmap& bitmap, platform::Bgr background, int parts) {
+  const size_t n = bitmap.RowBytes();
+  FilterRows<uint16_t>(bitmap, Size, parts, [&] {
+    return [n, padded = PaddedRow(bitmap.Width(), Size, background)](
+               const uint8_t* row, uint16_t* entering, const uint16_t* leaving, uint16_t* window,
+               uint8_t* out) mutable {
+      SmallWindowRow<Size>(padded.Of(row, n), entering, leaving, window, out, n);
+    };
+  });
+}
+
+using SmallWindowFilter = void (*)(platform::Bitmap&, platform::Bgr, int);
 
 template <int Size>
 constexpr SmallWindowFilter SmallWindowFilterOf() {
@@ -299,6 +362,12 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
 }
 
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey) {
+  MeanFilter(Bitmap, Size, MarginKey,
+             platform::PartsFor(uint64_t{static_cast<uint32_t>(Bitmap.Width())} *
+                                static_cast<uint32_t>(std::max(Bitmap.Height(), 0))));
+}
+
+void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey, int Parts) {
   const int32_t width = Bitmap.Width(), height = Bitmap.Height();
   if (Size < 1 || width == 0 || height == 0) return;
 
@@ -315,11 +384,12 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey) {
     throw std::bad_alloc();
   const platform::Bgr background = platform::KeyToBgr(MarginKey);
   if (Size <= kLargestSmallWindow && kSmallWindowFilters[static_cast<size_t>(Size - 1)]) {
-    kSmallWindowFilters[static_cast<size_t>(Size - 1)](Bitmap, background);
+    kSmallWindowFilters[static_cast<size_t>(Size - 1)](Bitmap, background, Parts);
     return;
   }
   const ExactDivider divide(static_cast<uint64_t>(Size) * static_cast<uint64_t>(Size));
-  FilterRows<uint64_t>(Bitmap, Size, LargeWindowRow(width, Size, background, divide));
+  FilterRows<uint64_t>(Bitmap, Size, Parts,
+                       [&] { return LargeWindowRow(width, Size, background, divide); });
 }
 
 }  // namespace KveltMean

@@ -56,6 +56,10 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size);
 // The same filter with the margins' colour given (a colour key, red x 65536
 // + green x 256 + blue), for a caller that knows the image's most frequent
 // colour without counting its pixels again; reports only the filter's rows.
+// Both work in bands of rows on the cores for images of a million pixels
+// or more; the means and the progress reports are those of one pass.
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey);
+// The same on at most Parts threads, whatever the image's size.
+void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey, int Parts);
 
 }  // namespace KveltMean

@@ -11,6 +11,7 @@
 
 #include "platform/HugePageAllocator.h"
 #include "platform/ParallelParts.h"
+#include "platform/RowBands.h"
 
 namespace platform {
 
@@ -658,25 +659,25 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   if (!FitsBands(image)) return std::nullopt;
   const int32_t height = image.Height();
   const uint64_t pixels = static_cast<uint64_t>(image.Width()) * height;
-  const int bands = static_cast<int>(std::min<uint64_t>(
-      std::max<uint64_t>(static_cast<uint64_t>(std::max(parts, 1)),
-                         (pixels + kMaxBandPixels - 1) / kMaxBandPixels),
-      static_cast<uint64_t>(std::max(height, 1))));
-  const auto start = [height, bands](int band) {
-    return static_cast<int32_t>(int64_t{height} * band / bands);
-  };
+  const RowBands rowBands(height, static_cast<int>(std::min<uint64_t>(
+                                      std::max<uint64_t>(static_cast<uint64_t>(std::max(parts, 1)),
+                                                         (pixels + kMaxBandPixels - 1) / kMaxBandPixels),
+                                      static_cast<uint64_t>(std::max(height, 1)))));
+  const int bands = rowBands.Count();
+  const auto start = [&rowBands](int band) { return rowBands.Start(band); };
   // The pixels' cells and colours; rows are reported on this thread as its
   // band passes them, the others' once all are counted.
   size_t distinct = 0;
   Items items;
   {
     std::vector<BandCells> counted(static_cast<size_t>(bands));
-    RunParts(bands, [&](int band) {
-      CountBand(image, start(band), start(band + 1), counted[size_t(band)],
-                band == 0 ? &afterRow : nullptr);
-    });
-    if (afterRow)
-      for (int32_t y = start(1); y < height; ++y) afterRow(y);
+    rowBands.Run(
+        [&](int band, int32_t from, int32_t to) {
+          CountBand(image, from, to, counted[size_t(band)], band == 0 ? &afterRow : nullptr);
+        },
+        [&afterRow](int32_t y) {
+          if (afterRow) afterRow(y);
+        });
     items = MergeBands(counted, bands, distinct);
   }
   ColorQuantizer quantizer(nColors);

@@ -222,3 +222,30 @@ TEST(MeanFilter, CountsColoursThenFiltersEachReportingPerRow) {
   }
   KveltColors::OnProgress = KveltMean::OnProgress = nullptr;
 }
+
+TEST(MeanFilter, BandsOnTheCoresEqualOnePass) {
+  // Bands of rows start their windows afresh and borrow the rows of their
+  // neighbours before these are filtered: the means and the row reports must
+  // be those of one pass, also where the height is not a multiple of the
+  // bands and for images lower than a band would need.
+  std::mt19937 rng(16);
+  const struct {
+    int32_t w, h, size;
+  } cases[] = {{7, 301, 7}, {5, 97, 3}, {3, 250, 16}, {4, 389, 17}, {6, 53, 1},
+               {9, 61, 2},  {1, 1, 7},  {2, 3, 3},    {5, 8, 7},    {3, 240, 14}};
+  for (const auto& c : cases)
+    for (const bool few : {false, true}) {
+      const Bitmap image = RandomImage(c.w, c.h, few, rng);
+      const uint32_t key = KveltColors::GetBackgroundColor(image);
+      std::vector<int32_t> oneReports, bandReports;
+      Bitmap one = image, banded = image;
+      KveltMean::OnProgress = [&](int32_t p) { oneReports.push_back(p); };
+      MeanFilter(one, c.size, key, 1);
+      KveltMean::OnProgress = [&](int32_t p) { bandReports.push_back(p); };
+      MeanFilter(banded, c.size, key, 8);
+      KveltMean::OnProgress = nullptr;
+      ASSERT_EQ(banded, one) << "size " << c.size << ", " << c.w << " x " << c.h;
+      EXPECT_EQ(bandReports, oneReports) << "size " << c.size << ", " << c.w << " x " << c.h;
+      ASSERT_EQ(one, PlainMeanFilter(image, c.size));
+    }
+}
