@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/ParallelParts.h"
+#include "platform/RowBands.h"
 #include "platform/image/RowMeans.h"
 
 namespace KveltImage {
@@ -199,21 +202,46 @@ void ReportPasses(uint8_t count, int32_t first) {
 
 void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8_t Threshold,
                      uint8_t Channel) {
+  ThresholdToMask(Bitmap, Mask, Threshold, Channel,
+                  platform::PartsFor(uint64_t{static_cast<uint32_t>(std::max(Bitmap.Width(), 0))} *
+                                     static_cast<uint32_t>(std::max(Bitmap.Height(), 0))));
+}
+
+void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8_t Threshold,
+                     uint8_t Channel, int Parts) {
   const int32_t height = Bitmap.Height();
   const int32_t width = std::min(Bitmap.Width(), Mask.Width());
   const double step = RowStep(height);
-  std::vector<uint8_t> row(static_cast<size_t>(Mask.Width()));
-  std::vector<uint8_t> values(static_cast<size_t>(std::max(width, 0)));
-  for (int32_t y = height - 1; y >= 0; --y) {
-    if (y < Mask.Height() && width > 0) {
-      std::memcpy(row.data(), Mask.ScanLine(y), row.size());
-      ChannelValues(Bitmap.ScanLine(y), width, Channel, values.data());
-      // Only a row that gains a pixel is written, and writing it widens the
-      // mask's rectangle to the new pixels.
-      if (MarkRow(values.data(), row.data(), width, Threshold)) Mask.WriteRow(y, row.data());
-    }
-    Report(100 - Percent(step, y));
-  }
+  // Rows bottom up: the i-th row done is row height - 1 - i. Each band
+  // widens a rectangle of its own, which the mask takes in at the end.
+  const auto report = [&](int32_t i) { Report(100 - Percent(step, height - 1 - i)); };
+  const platform::RowBands bands(height, Parts);
+  std::vector<std::optional<platform::Rect>> marked(static_cast<size_t>(bands.Count()));
+  bands.Run(
+      [&](int band, int32_t from, int32_t to) {
+        std::vector<uint8_t> row(static_cast<size_t>(Mask.Width()));
+        std::vector<uint8_t> values(static_cast<size_t>(std::max(width, 0)));
+        std::optional<platform::Rect>& rect = marked[static_cast<size_t>(band)];
+        for (int32_t i = from; i < to; ++i) {
+          const int32_t y = height - 1 - i;
+          if (y < Mask.Height() && width > 0) {
+            std::memcpy(row.data(), Mask.ScanLine(y), row.size());
+            ChannelValues(Bitmap.ScanLine(y), width, Channel, values.data());
+            // Only a row that gains a pixel is written, and writing it
+            // widens the mask's rectangle to the row's set pixels.
+            if (MarkRow(values.data(), row.data(), width, Threshold)) {
+              const auto [first, last] = Mask.WriteRowApart(y, row.data());
+              rect = rect ? platform::Rect{std::min(rect->Left, first), y,
+                                           std::max(rect->Right, last), rect->Bottom}
+                          : platform::Rect{first, y, last, y};
+            }
+          }
+          if (band == 0) report(i);
+        }
+      },
+      report);
+  for (const std::optional<platform::Rect>& rect : marked)
+    if (rect) Mask.Include(*rect);
 }
 
 void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count) {

@@ -21,8 +21,13 @@ extern platform::ProgressEvent OnProgress;
 // and above the integer mean of the three. Rows go from the bottom up; pixels
 // outside the smaller of bitmap and mask are skipped. Progress after each row
 // rises from 0 (or 1) to 100.
+// Images of a million pixels or more are done in bands of rows on the
+// cores, with the same mask, rectangle and reports.
 void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8_t Threshold,
                      uint8_t Channel);
+// The same on at most Parts threads, whatever the image's size.
+void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8_t Threshold,
+                     uint8_t Channel, int Parts);
 
 // Runs Count erosion passes when Erode, then Count dilation passes when
 // Dilate (erosion first despite the argument order), all with Level, and

@@ -55,7 +55,14 @@ uint64_t Word(const uint8_t* p) {
 }  // namespace
 
 void Mask::WriteRow(int32_t y, const uint8_t* values) {
-  if (y < 0 || y >= height_) return;
+  const auto [first, last] = WriteRowApart(y, values);
+  if (first > last) return;
+  Widen(first, y);
+  Widen(last, y);
+}
+
+std::pair<int32_t, int32_t> Mask::WriteRowApart(int32_t y, const uint8_t* values) {
+  if (y < 0 || y >= height_) return {0, -1};
   uint8_t* row = bits_.data() + Index(0, y);
   // A branch-free copy first, then the ends of the set run from both sides:
   // this is on the hot path of thresholding and clean-up. The width is a
@@ -65,12 +72,16 @@ void Mask::WriteRow(int32_t y, const uint8_t* values) {
   int32_t first = 0;
   while (first + 8 <= width && Word(row + first) == 0) first += 8;
   while (first < width && row[first] == 0) ++first;
-  if (first == width) return;
+  if (first == width) return {0, -1};
   int32_t last = width - 1;
   while (last >= 8 && Word(row + last - 7) == 0) last -= 8;
   while (row[last] == 0) --last;
-  Widen(first, y);
-  Widen(last, y);
+  return {first, last};
+}
+
+void Mask::Include(const Rect& rect) {
+  Widen(rect.Left, rect.Top);
+  Widen(rect.Right, rect.Bottom);
 }
 
 void Mask::Empty() {

@@ -5,6 +5,7 @@
 // set.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/image/Geometry.h"
@@ -33,6 +34,12 @@ class Mask {
   const uint8_t* ScanLine(int32_t y) const { return bits_.data() + Index(0, y); }
   // Replaces row y with `width` bytes (non-zero means set).
   void WriteRow(int32_t y, const uint8_t* values);
+  // WriteRow without widening the rectangle, so that threads may write
+  // different rows at once: returns the first and last set columns of the
+  // row (first > last when none is set), for Include on one thread.
+  std::pair<int32_t, int32_t> WriteRowApart(int32_t y, const uint8_t* values);
+  // Widens the rectangle to take in `rect`, as setting its corners would.
+  void Include(const Rect& rect);
 
   // Clears every pixel and resets the rectangle.
   void Empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -153,6 +154,41 @@ TEST_F(ThresholdToMaskTest, RowsRunBottomUpWithProgressFromZeroTo100) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], Block(0, 2, 2, 1));
   EXPECT_EQ(seen[1], Block(0, 1, 2, 2));
+}
+
+TEST_F(ThresholdToMaskTest, BandsOnTheCoresEqualOnePass) {
+  // Bands of rows write their rows apart and widen rectangles of their own:
+  // the mask, its rectangle (which only rows that gain a pixel widen) and
+  // the reports must be those of one pass, for heights that are no multiple
+  // of the bands, tiny images and masks smaller or larger than the bitmap.
+  std::mt19937 rng(16);
+  const struct {
+    int32_t BitmapWidth, BitmapHeight, MaskWidth, MaskHeight;
+  } cases[] = {{9, 101, 9, 101}, {17, 64, 17, 64}, {5, 37, 7, 30}, {12, 29, 8, 40},
+               {1, 1, 1, 1},     {3, 2, 3, 2},     {4, 9, 4, 9},  {20, 3, 20, 3}};
+  for (const auto& c : cases)
+    for (const uint8_t channel : {uint8_t{1}, uint8_t{3}}) {
+      SCOPED_TRACE(testing::Message() << c.BitmapWidth << " x " << c.BitmapHeight << " on "
+                                      << c.MaskWidth << " x " << c.MaskHeight);
+      Bitmap bitmap(c.BitmapWidth, c.BitmapHeight);
+      for (int32_t y = 0; y < bitmap.Height(); ++y)
+        for (int32_t x = 0; x < bitmap.Width(); ++x)
+          bitmap.SetPixel(x, y, Bgr{uint8_t(rng() % 4 * 80), uint8_t(rng()), uint8_t(rng() % 3 * 120)});
+      // Some pixels set beforehand, a few far outside what the threshold sets.
+      Pixels before;
+      for (int k = 0; k < 4; ++k)
+        before.insert({int32_t(rng() % uint32_t(c.MaskWidth)), int32_t(rng() % uint32_t(c.MaskHeight))});
+      Mask one = MaskWith(c.MaskWidth, c.MaskHeight, before);
+      Mask banded = one;
+      KveltImage::ThresholdToMask(bitmap, one, 200, channel, 1);
+      const std::vector<int32_t> oneReports = std::exchange(Reports, {});
+      KveltImage::ThresholdToMask(bitmap, banded, 200, channel, 8);
+      EXPECT_EQ(Reports, oneReports);
+      Reports.clear();
+      EXPECT_EQ(SetPixelsOf(banded), SetPixelsOf(one));
+      EXPECT_EQ(banded.IsEmpty(), one.IsEmpty());
+      EXPECT_EQ(banded.Bounds(), one.Bounds());
+    }
 }
 
 TEST_F(ThresholdToMaskTest, ProgressForOtherHeights) {
