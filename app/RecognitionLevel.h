@@ -10,6 +10,7 @@
 // in its progress bar through `OnRow`; tools run it without a window.
 #include <cstdint>
 
+#include "measure/KveltHistograms.h"
 #include "platform/Progress.h"
 #include "platform/image/Bitmap.h"
 #include "platform/image/Geometry.h"
@@ -37,3 +38,13 @@ bool RectInImage(const platform::Rect& Rect, int32_t Width, int32_t Height);
 uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rect& Rect,
                              uint8_t Channel, uint8_t FixedLevel, uint8_t Smoothing,
                              const platform::ProgressEvent& OnRow);
+
+// The histogram FindRecognitionLevel splits, of a rectangle that passes
+// RectInImage, counted in bands of rows on at most Parts threads (it takes
+// the cores for a million pixels or more); the counts and the reports to
+// OnRow are those of one pass.
+KveltHistograms::TKvThresholdHistogram RecognitionHistogram(const platform::Bitmap& Bitmap,
+                                                            const platform::Rect& Rect,
+                                                            uint8_t Channel,
+                                                            const platform::ProgressEvent& OnRow,
+                                                            int Parts);
