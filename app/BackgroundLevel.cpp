@@ -1,5 +1,7 @@
 #include "app/BackgroundLevel.h"
 
+#include "platform/ParallelParts.h"
+#include "platform/RowBands.h"
 #include "platform/RowProgress.h"
 
 uint8_t MaxOf3(uint8_t A, uint8_t B, uint8_t C) {
@@ -19,15 +21,31 @@ uint32_t LevelledKey(uint32_t key, uint8_t m) {
 }
 
 void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow) {
+  LevelBackground(Bitmap, m, OnRow,
+                  platform::PartsFor(uint64_t{static_cast<uint32_t>(Bitmap.Width())} *
+                                     static_cast<uint32_t>(Bitmap.Height())));
+}
+
+void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow,
+                     int Parts) {
   if (m == 0) return;
-  const int32_t H = Bitmap.Height();
-  const platform::RowProgress progress(H);
+  const platform::RowProgress progress(Bitmap.Height());
   const size_t rowBytes = Bitmap.RowBytes();
-  for (int32_t y = 0; y < H; ++y) {
-    uint8_t* const row = Bitmap.ScanLine(y);
-    // A saturating subtraction, which an optimised build turns into vector code.
-    for (size_t i = 0; i < rowBytes; ++i)
-      row[i] = static_cast<uint8_t>(row[i] > m ? row[i] - m : 0);
-    progress.Report(OnRow, y);
-  }
+  const auto report = [&](int32_t y) { progress.Report(OnRow, y); };
+  platform::RowBands(Bitmap.Height(), Parts)
+      .Run(
+          [&](int band, int32_t from, int32_t to) {
+            // Locals, as byte stores could otherwise alias them.
+            const uint8_t level = m;
+            const size_t n = rowBytes;
+            for (int32_t y = from; y < to; ++y) {
+              uint8_t* const row = Bitmap.ScanLine(y);
+              // A saturating subtraction, which an optimised build turns into
+              // vector code.
+              for (size_t i = 0; i < n; ++i)
+                row[i] = static_cast<uint8_t>(row[i] > level ? row[i] - level : 0);
+              if (band == 0) report(y);
+            }
+          },
+          report);
 }
