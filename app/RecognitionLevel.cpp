@@ -27,7 +27,8 @@ KveltHistograms::TKvThresholdHistogram RecognitionHistogram(const platform::Bitm
   const double step = static_cast<double>(100.0L / static_cast<long double>(Bitmap.Height()));
   const auto report = [&](int32_t i) {
     const int32_t y = Rect.Top + i;
-    if (OnRow) OnRow(static_cast<int32_t>(static_cast<long double>(y) * static_cast<long double>(step)));
+    if (OnRow)
+      OnRow(static_cast<int32_t>(static_cast<long double>(y) * static_cast<long double>(step)));
   };
   using Lanes = std::array<std::array<uint32_t, 256>, 4>;
 
@@ -91,9 +92,8 @@ uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rec
   uint8_t result = 0;
   if (!RectInImage(Rect, Bitmap.Width(), Bitmap.Height())) return result;
 
-  const uint64_t pixels =
-      (uint64_t{static_cast<uint32_t>(Rect.Right - Rect.Left)} + 1) *
-      (uint64_t{static_cast<uint32_t>(Rect.Bottom - Rect.Top)} + 1);
+  const uint64_t pixels = (uint64_t{static_cast<uint32_t>(Rect.Right - Rect.Left)} + 1) *
+                          (uint64_t{static_cast<uint32_t>(Rect.Bottom - Rect.Top)} + 1);
   KveltHistograms::TKvThresholdHistogram histogram =
       RecognitionHistogram(Bitmap, Rect, Channel, OnRow, platform::PartsFor(pixels));
 

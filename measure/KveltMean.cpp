@@ -213,7 +213,8 @@ class BorrowedRows {
       : bitmap_(bitmap), n_(bitmap.RowBytes()), from_(from), to_(to) {
     const int32_t before = (size - 1) / 2;
     above_ = std::max(from - before, 0);
-    below_ = static_cast<int32_t>(std::min<int64_t>(int64_t{to} + size - 1 - before, bitmap.Height()));
+    below_ =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{to} + size - 1 - before, bitmap.Height()));
     for (int32_t r = above_; r < from; ++r) Copy(r);
     for (int32_t r = to; r < below_; ++r) Copy(r);
   }

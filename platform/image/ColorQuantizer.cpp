@@ -659,10 +659,11 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   if (!FitsBands(image)) return std::nullopt;
   const int32_t height = image.Height();
   const uint64_t pixels = static_cast<uint64_t>(image.Width()) * height;
-  const RowBands rowBands(height, static_cast<int>(std::min<uint64_t>(
-                                      std::max<uint64_t>(static_cast<uint64_t>(std::max(parts, 1)),
-                                                         (pixels + kMaxBandPixels - 1) / kMaxBandPixels),
-                                      static_cast<uint64_t>(std::max(height, 1)))));
+  const RowBands rowBands(height,
+                          static_cast<int>(std::min<uint64_t>(
+                              std::max<uint64_t>(static_cast<uint64_t>(std::max(parts, 1)),
+                                                 (pixels + kMaxBandPixels - 1) / kMaxBandPixels),
+                              static_cast<uint64_t>(height))));
   const int bands = rowBands.Count();
   const auto start = [&rowBands](int band) { return rowBands.Start(band); };
   // The pixels' cells and colours; rows are reported on this thread as its

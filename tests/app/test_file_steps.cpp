@@ -116,13 +116,16 @@ TEST(LevelBackground, ABlackBackgroundLeavesTheImageAloneAndReportsNothing) {
 TEST(LevelBackground, BandsOnTheCoresEqualOnePass) {
   // The same bytes and the same row reports, in order, from bands of rows,
   // for heights that are no multiple of the bands and tiny images.
-  for (const auto& [width, height] : {std::pair{7, 101}, std::pair{3, 64}, std::pair{1, 1},
-                                      std::pair{5, 3}, std::pair{2, 9}}) {
+  for (const auto& [width, height] :
+       {std::pair{7, 101}, std::pair{3, 64}, std::pair{1, 1}, std::pair{5, 3}, std::pair{2, 9}}) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
     platform::Bitmap one = FewLevels(width, height, 16), banded = one;
     std::vector<int32_t> oneReports, bandReports;
-    LevelBackground(one, 20, [&](int32_t per) { oneReports.push_back(per); }, 1);
-    LevelBackground(banded, 20, [&](int32_t per) { bandReports.push_back(per); }, 8);
+    const auto record = [](std::vector<int32_t>& to) {
+      return [&to](int32_t per) { to.push_back(per); };
+    };
+    LevelBackground(one, 20, record(oneReports), 1);
+    LevelBackground(banded, 20, record(bandReports), 8);
     EXPECT_EQ(banded, one);
     EXPECT_EQ(bandReports, oneReports);
   }

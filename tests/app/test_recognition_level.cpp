@@ -253,16 +253,17 @@ TEST(FindRecognitionLevel, TheHistogramInBandsEqualsOnePass) {
     int32_t Width, Height;
     Rect Counted;
   } cases[] = {{23, 101, {0, 0, 22, 100}}, {40, 37, {3, 5, 30, 33}}, {9, 64, {0, 1, 8, 62}},
-               {5, 2, {0, 0, 4, 1}},       {17, 9, {2, 3, 16, 4}},    {2, 30, {0, 0, 1, 29}}};
+               {5, 2, {0, 0, 4, 1}},       {17, 9, {2, 3, 16, 4}},   {2, 30, {0, 0, 1, 29}}};
   for (const auto& c : cases)
     for (const uint8_t channel : {uint8_t{0}, uint8_t{3}}) {
-      SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", channel "
-                                      << int(channel));
+      SCOPED_TRACE(testing::Message()
+                   << c.Width << " x " << c.Height << ", channel " << int(channel));
       Bitmap image(c.Width, c.Height);
       for (int32_t y = 0; y < c.Height; ++y)
         for (int32_t x = 0; x < c.Width; ++x)
-          image.SetPixel(x, y, rng() % 3 == 0 ? Grey(200)
-                                              : Bgr{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
+          image.SetPixel(
+              x, y,
+              rng() % 3 == 0 ? Grey(200) : Bgr{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
       std::vector<int32_t> oneReports, bandReports;
       const auto one = RecognitionHistogram(
           image, c.Counted, channel, [&](int32_t p) { oneReports.push_back(p); }, 1);

@@ -165,7 +165,7 @@ TEST_F(ThresholdToMaskTest, BandsOnTheCoresEqualOnePass) {
   const struct {
     int32_t BitmapWidth, BitmapHeight, MaskWidth, MaskHeight;
   } cases[] = {{9, 101, 9, 101}, {17, 64, 17, 64}, {5, 37, 7, 30}, {12, 29, 8, 40},
-               {1, 1, 1, 1},     {3, 2, 3, 2},     {4, 9, 4, 9},  {20, 3, 20, 3}};
+               {1, 1, 1, 1},     {3, 2, 3, 2},     {4, 9, 4, 9},   {20, 3, 20, 3}};
   for (const auto& c : cases)
     for (const uint8_t channel : {uint8_t{1}, uint8_t{3}}) {
       SCOPED_TRACE(testing::Message() << c.BitmapWidth << " x " << c.BitmapHeight << " on "
@@ -173,11 +173,13 @@ TEST_F(ThresholdToMaskTest, BandsOnTheCoresEqualOnePass) {
       Bitmap bitmap(c.BitmapWidth, c.BitmapHeight);
       for (int32_t y = 0; y < bitmap.Height(); ++y)
         for (int32_t x = 0; x < bitmap.Width(); ++x)
-          bitmap.SetPixel(x, y, Bgr{uint8_t(rng() % 4 * 80), uint8_t(rng()), uint8_t(rng() % 3 * 120)});
+          bitmap.SetPixel(x, y,
+                          Bgr{uint8_t(rng() % 4 * 80), uint8_t(rng()), uint8_t(rng() % 3 * 120)});
       // Some pixels set beforehand, a few far outside what the threshold sets.
       Pixels before;
       for (int k = 0; k < 4; ++k)
-        before.insert({int32_t(rng() % uint32_t(c.MaskWidth)), int32_t(rng() % uint32_t(c.MaskHeight))});
+        before.insert(
+            {int32_t(rng() % uint32_t(c.MaskWidth)), int32_t(rng() % uint32_t(c.MaskHeight))});
       Mask one = MaskWith(c.MaskWidth, c.MaskHeight, before);
       Mask banded = one;
       KveltImage::ThresholdToMask(bitmap, one, 200, channel, 1);
