@@ -166,22 +166,24 @@ class ErosionStage {
   std::vector<uint8_t> above_, here_, below_, sums_, out_;
 };
 
-// The raster's rows through every stage, top to bottom; `take(r, row)` gets
-// each row r of the last stage's result.
+// The raster's rows `first` to `last` - 1 through every stage, top to
+// bottom; `take(r, row)` gets each row r of the last stage's result. A stage
+// takes a cut that is not the raster's edge for one, so as many rows next to
+// such a cut as there are stages come out as they would there.
 template <class Take>
 void RunPipeline(const platform::Mask& mask, int32_t margin, std::vector<ErosionStage>& stages,
-                 Take take) {
+                 int32_t first, int32_t last, Take take) {
   const int32_t width = mask.Width(), height = mask.Height();
   const auto rasterWidth = static_cast<size_t>(width) + 2 * static_cast<size_t>(margin);
   std::vector<uint8_t> row(rasterWidth, 0);
-  int32_t taken = 0;
+  int32_t taken = first;
   // Hands `result` of stage `first` - 1 on through the later stages.
-  const auto flow = [&](size_t first, const uint8_t* result) {
-    for (size_t k = first; k < stages.size() && result != nullptr; ++k)
+  const auto flow = [&](size_t from, const uint8_t* result) {
+    for (size_t k = from; k < stages.size() && result != nullptr; ++k)
       result = stages[k].Push(result);
     if (result != nullptr) take(taken++, result);
   };
-  for (int32_t r = 0; r < height + 2 * margin; ++r) {
+  for (int32_t r = first; r < last; ++r) {
     const int32_t y = r - margin;
     if (y >= 0 && y < height) {
       if (width > 0) std::memcpy(row.data() + margin, mask.ScanLine(y), static_cast<size_t>(width));
@@ -245,6 +247,13 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
 }
 
 void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count) {
+  FilterMask(Mask, Level, Dilate, Erode, Count,
+             platform::PartsFor(uint64_t{static_cast<uint32_t>(Mask.Width())} *
+                                static_cast<uint32_t>(Mask.Height())));
+}
+
+void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count,
+                int Parts) {
   const int32_t width = Mask.Width();
   const int32_t height = Mask.Height();
   // A clear margin of Count pixels on every side: a pass carries a change one
@@ -263,26 +272,54 @@ void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, ui
   }
   const uint8_t complement = !stages.empty() && dilations > 0 ? 1 : 0;
 
-  // The result's rows inside the margin, back from the complement.
+  // The result's rows inside the margin, back from the complement, in bands
+  // of rows: each band runs the raster's rows from as many rows above it to
+  // as many below it as there are stages through stages of its own, so that
+  // its own rows come out as from one pipeline over the whole raster.
   std::vector<uint8_t> result(static_cast<size_t>(width) * static_cast<size_t>(height));
-  RunPipeline(Mask, Count, stages, [&](int32_t r, const uint8_t* row) {
-    const int32_t y = r - Count;
-    if (y < 0 || y >= height || width == 0) return;
-    uint8_t* line = result.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    if (complement)
-      Complement(row + Count, line, static_cast<size_t>(width));
-    else
-      std::memcpy(line, row + Count, static_cast<size_t>(width));
-  });
+  const auto reach = static_cast<int32_t>(stages.size());
+  const int32_t rasterHeight = height + 2 * int32_t{Count};
+  const platform::RowBands bands(height, Parts);
+  bands.Run(
+      [&](int, int32_t from, int32_t to) {
+        std::vector<ErosionStage> own = stages;
+        const int32_t first = from + Count, last = to + Count;
+        RunPipeline(Mask, Count, own, std::max(first - reach, 0),
+                    std::min(last + reach, rasterHeight), [&](int32_t r, const uint8_t* row) {
+                      if (r < first || r >= last || width == 0) return;
+                      uint8_t* line = result.data() +
+                                      static_cast<size_t>(r - Count) * static_cast<size_t>(width);
+                      if (complement)
+                        Complement(row + Count, line, static_cast<size_t>(width));
+                      else
+                        std::memcpy(line, row + Count, static_cast<size_t>(width));
+                    });
+      },
+      [](int32_t) {});
   if (erosions > 0) ReportPasses(Count, 0);
   if (dilations > 0) ReportPasses(Count, 50);
 
+  // Written back in bands too, each widening a rectangle of its own.
   Mask.Empty();
   const double step = RowStep(height);
-  for (int32_t y = 0; y < height; ++y) {
-    Mask.WriteRow(y, result.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-    Report(height == 1 ? 100 : Percent(step, y));
-  }
+  const auto report = [&](int32_t y) { Report(height == 1 ? 100 : Percent(step, y)); };
+  std::vector<std::optional<platform::Rect>> written(static_cast<size_t>(bands.Count()));
+  bands.Run(
+      [&](int band, int32_t from, int32_t to) {
+        std::optional<platform::Rect>& rect = written[static_cast<size_t>(band)];
+        for (int32_t y = from; y < to; ++y) {
+          const auto [left, right] = Mask.WriteRowApart(
+              y, result.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+          if (left <= right)
+            rect = rect ? platform::Rect{std::min(rect->Left, left), rect->Top,
+                                         std::max(rect->Right, right), y}
+                        : platform::Rect{left, y, right, y};
+          if (band == 0) report(y);
+        }
+      },
+      report);
+  for (const std::optional<platform::Rect>& rect : written)
+    if (rect) Mask.Include(*rect);
 }
 
 }  // namespace KveltImage

@@ -37,6 +37,11 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
 // with at most Level clear pixels in its neighbourhood. Beyond the mask's edge
 // lies clear area. Progress: 0 to 50 over the erosion passes, 50 to 100 over
 // the dilation passes, then 0 to 100 over the rows written back.
+// Masks of a million pixels or more are cleaned in bands of rows on the
+// cores, with the same result and reports.
 void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count);
+// The same on at most Parts threads, whatever the mask's size.
+void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count,
+                int Parts);
 
 }  // namespace KveltImage

@@ -213,6 +213,37 @@ TEST_F(ThresholdToMaskTest, ProgressForOtherHeights) {
   }
 }
 
+TEST_F(FilterMaskTest, BandsOnTheCoresEqualOnePass) {
+  // Each band runs the rows around it through stages of its own: the mask,
+  // its rectangle and the reports must be those of one pipeline, for bands
+  // lower than the passes reach, heights that are no multiple of the bands
+  // and tiny masks.
+  std::mt19937 rng(16);
+  const struct {
+    int32_t Width, Height;
+    uint8_t Level, Count;
+    bool Dilate, Erode;
+  } cases[] = {{30, 101, 4, 3, true, true}, {17, 64, 3, 2, true, false}, {9, 37, 5, 4, false, true},
+               {40, 29, 4, 1, true, true},  {1, 1, 4, 3, true, true},    {3, 2, 2, 3, true, true},
+               {12, 9, 9, 2, true, true},   {20, 50, 0, 3, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << ", level " << int(c.Level)
+                                    << ", count " << int(c.Count));
+    Mask one(c.Width, c.Height);
+    for (int32_t y = 0; y < c.Height; ++y)
+      for (int32_t x = 0; x < c.Width; ++x) one.SetPixel(x, y, rng() % 3 != 0);
+    Mask banded = one;
+    KveltImage::FilterMask(one, c.Level, c.Dilate, c.Erode, c.Count, 1);
+    const std::vector<int32_t> oneReports = std::exchange(Reports, {});
+    KveltImage::FilterMask(banded, c.Level, c.Dilate, c.Erode, c.Count, 8);
+    EXPECT_EQ(Reports, oneReports);
+    Reports.clear();
+    EXPECT_EQ(SetPixelsOf(banded), SetPixelsOf(one));
+    EXPECT_EQ(banded.IsEmpty(), one.IsEmpty());
+    EXPECT_EQ(banded.Bounds(), one.Bounds());
+  }
+}
+
 TEST_F(FilterMaskTest, ApplicationCallOnShapes) {
   // Level 4, three erosion then three dilation passes.
   const struct {
