@@ -51,7 +51,8 @@ class TKvTripleChannelMean {
 // bitmap of one row reports 100 once in each unit. The means are exact for
 // every Size (the sums never wrap); a Size whose image with its margins would
 // be wider or higher than 2^31 - 1 pixels fails as out of memory. Besides the
-// bitmap it needs Size rows of window sums, not a copy of the image.
+// bitmap it needs, per band of rows, Size rows of window sums and copies of
+// Size - 1 image rows, not a copy of the image.
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size);
 // The same filter with the margins' colour given (a colour key, red x 65536
 // + green x 256 + blue), for a caller that knows the image's most frequent
