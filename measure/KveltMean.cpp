@@ -268,15 +268,14 @@ void FilterBand(platform::Bitmap& bitmap, int32_t size, const BorrowedRows& rows
   // The first window but its last row: rows from - P to from + Size - 2 - P,
   // the image's among them summed into the ring, the others adding the
   // background's sums.
-  Sum backgroundRows = 0;
-  for (int64_t r = int64_t{from} - before; r <= int64_t{from} + size - 2 - before; ++r) {
-    if (r < 0 || r >= height) {
-      ++backgroundRows;
-      continue;
-    }
+  const int64_t firstImageRow = std::max<int64_t>(int64_t{from} - before, 0);
+  const int64_t lastImageRow = std::min<int64_t>(int64_t{from} + size - 2 - before, height - 1);
+  for (int64_t r = firstImageRow; r <= lastImageRow; ++r) {
     step(rows.Of(r), entering.data(), none.data(), window.data(), discard.data());
     std::swap(entering, ring[static_cast<size_t>(r % size)]);
   }
+  const auto backgroundRows =
+      static_cast<Sum>(size - 1 - std::max<int64_t>(lastImageRow - firstImageRow + 1, 0));
   for (size_t j = 0; j < n; ++j)
     window[j] = static_cast<Sum>(window[j] + backgroundRows * backgroundRow[j]);
 
