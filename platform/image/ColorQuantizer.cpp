@@ -59,6 +59,20 @@ constexpr int kCellShift = 2;
 // (below 2^64).
 constexpr uint32_t kMaxWholeCount = uint32_t{1} << 24;
 
+// The cell of 4 x 4 x 4 levels of a colour: the item that holds it when
+// there are too many colours for an item each.
+uint32_t CellOf(uint32_t key) {
+  return (key >> 18 & 63) << 12 | (key >> 10 & 63) << 6 | (key >> 2 & 63);
+}
+
+// The squared sums over the weight that a box's error is made of.
+void SetSquares(Item& item) {
+  for (int c = 0; c < 3 && item.weight > 0; ++c) {
+    const long double s = static_cast<long double>(item.sum[c]);
+    item.square[c] = s * s / item.weight;
+  }
+}
+
 Items CollectItems(ColorTable& counts, size_t distinct) {
   Items items;
   const bool exact = distinct <= kMaxExactItems;
@@ -68,8 +82,7 @@ Items CollectItems(ColorTable& counts, size_t distinct) {
   counts.ForEach([&](uint32_t key, uint32_t count) {
     const uint8_t v[3] = {Channel(key, 0), Channel(key, 1), Channel(key, 2)};
     if (exact) items.emplace_back();
-    Item& item = exact ? items.back()
-                       : items[(v[2] >> shift) << 12 | (v[1] >> shift) << 6 | (v[0] >> shift)];
+    Item& item = exact ? items.back() : items[CellOf(key)];
     item.weight += count;
     for (int c = 0; c < 3; ++c) {
       item.coord[c] = static_cast<uint8_t>(v[c] >> shift);
@@ -77,12 +90,7 @@ Items CollectItems(ColorTable& counts, size_t distinct) {
     }
   });
   if (!exact) std::erase_if(items, [](const Item& i) { return i.weight == 0; });
-  for (Item& item : items) {
-    for (int c = 0; c < 3; ++c) {
-      const long double s = static_cast<long double>(item.sum[c]);
-      item.square[c] = s * s / item.weight;
-    }
-  }
+  for (Item& item : items) SetSquares(item);
   return items;
 }
 
@@ -279,19 +287,22 @@ std::vector<Box> MedianCut(ItemList& items, int32_t n) {
   using Queue = std::priority_queue<size_t, std::vector<size_t>, decltype(lessUrgent)>;
   Queue queue(lessUrgent);
   if (boxes[0].Splittable()) queue.push(0);
-  const int cores = Cores();
   for (int32_t leaves = 1; leaves < n && !queue.empty(); ++leaves) {
     const size_t i = queue.top();
     if (!halves[i]) {
-      std::vector<size_t> next;
-      size_t size = 0;
-      for (Queue ahead = queue; !ahead.empty() && int(next.size()) < std::min(cores, n - leaves);
-           ahead.pop())
-        if (!halves[ahead.top()]) {
-          next.push_back(ahead.top());
-          size += boxes[ahead.top()].end - boxes[ahead.top()].begin;
-        }
-      if (!kSplitAhead<ItemType> || size < kMinItemsAhead) next.resize(1);
+      std::vector<size_t> next{i};
+      if constexpr (kSplitAhead<ItemType>) {
+        next.clear();
+        size_t size = 0;
+        const int most = std::min(Cores(), n - leaves);
+        for (Queue ahead = queue; !ahead.empty() && int(next.size()) < most;
+             ahead.pop())
+          if (!halves[ahead.top()]) {
+            next.push_back(ahead.top());
+            size += boxes[ahead.top()].end - boxes[ahead.top()].begin;
+          }
+        if (size < kMinItemsAhead) next.resize(1);
+      }
       RunParts(int(next.size()), [&](int b) {
         halves[next[size_t(b)]] = SplitBox(items, boxes[next[size_t(b)]]);
       });
@@ -534,11 +545,6 @@ class NearestFinder {
 
 // ---- Images of many colours, pixel by pixel -----------------------------------
 
-// The cell of 4 x 4 x 4 levels of a colour, as CollectItems numbers them.
-uint32_t CellOf(uint32_t key) {
-  return (key >> 18 & 63) << 12 | (key >> 10 & 63) << 6 | (key >> 2 & 63);
-}
-
 constexpr uint32_t kCellTotal = uint32_t{1} << 18;
 
 // A band of at most this many pixels keeps its cells' sums in 32 bits.
@@ -612,10 +618,7 @@ Items MergeBands(const std::vector<BandCells>& bands, int parts, size_t& distinc
       item.coord[0] = static_cast<uint8_t>(c & 63);
       item.coord[1] = static_cast<uint8_t>(c >> 6 & 63);
       item.coord[2] = static_cast<uint8_t>(c >> 12);
-      for (int ch = 0; ch < 3 && item.weight > 0; ++ch) {
-        const long double sum = static_cast<long double>(item.sum[ch]);
-        item.square[ch] = sum * sum / item.weight;
-      }
+      SetSquares(item);
     }
   });
   distinct = 0;
