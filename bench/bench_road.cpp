@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 

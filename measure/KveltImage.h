@@ -12,8 +12,8 @@
 
 namespace KveltImage {
 
-// Called once per image row as the unit's long loops advance, and after
-// every clean-up pass of FilterMask.
+// Called once per image row as the unit's long loops advance; FilterMask
+// reports its clean-up passes together once they are all done.
 extern platform::ProgressEvent OnProgress;
 
 // Sets every mask pixel whose bitmap value in Channel is greater than

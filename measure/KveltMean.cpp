@@ -213,10 +213,10 @@ class BorrowedRows {
       : bitmap_(bitmap), n_(bitmap.RowBytes()), from_(from), to_(to) {
     const int32_t before = (size - 1) / 2;
     above_ = std::max(from - before, 0);
-    below_ =
+    const auto below =
         static_cast<int32_t>(std::min<int64_t>(int64_t{to} + size - 1 - before, bitmap.Height()));
     for (int32_t r = above_; r < from; ++r) Copy(r);
-    for (int32_t r = to; r < below_; ++r) Copy(r);
+    for (int32_t r = to; r < below; ++r) Copy(r);
   }
 
   // Image row r as it was before filtering, or nullptr for a row of
@@ -236,7 +236,7 @@ class BorrowedRows {
 
   const platform::Bitmap& bitmap_;
   size_t n_;
-  int32_t from_, to_, above_ = 0, below_ = 0;
+  int32_t from_, to_, above_ = 0;
   std::vector<uint8_t> copies_;
 };
 

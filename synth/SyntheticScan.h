@@ -4,7 +4,7 @@
 //
 // A ScanSpec describes the image; RenderScan draws it. Everything random,
 // the seed layout of A4Scan and the noise of RenderScan, comes from a small
-// generator of our own seeded by ScanSpec::seed, so one scanSpec gives the same
+// generator of our own seeded by ScanSpec::seed, so one ScanSpec gives the same
 // bytes on every machine and library version.
 //
 // Rendering: the background level at (x, y) is the background colour plus

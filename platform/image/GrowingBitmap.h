@@ -23,7 +23,6 @@ class GrowingBitmap {
   GrowingBitmap(int32_t width, int32_t height);
 
   int32_t Width() const { return width_; }
-  int32_t Height() const { return height_; }
   // Row y (0 at the top), in the bitmap's layout; its content is undefined
   // until the reader writes it. Rows may be asked for in any order.
   uint8_t* ScanLine(int32_t y);

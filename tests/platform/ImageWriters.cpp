@@ -4,9 +4,6 @@
 #include <stdlib.h>
 #include <tiffio.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>

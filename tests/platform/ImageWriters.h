@@ -1,7 +1,7 @@
 #pragma once
-// Test helpers: image files written with the codec libraries themselves (and
-// BMP bytes assembled from their header fields), in a temporary folder that
-// is removed afterwards.
+// Test helpers: BMP bytes assembled from their header fields, and a temporary
+// folder that is removed afterwards. Files of the other formats are written
+// with the codec libraries by synth/ImageWriters.h, named here.
 #include <cstdint>
 #include <filesystem>
 #include <string>
