@@ -21,9 +21,7 @@ uint32_t LevelledKey(uint32_t key, uint8_t m) {
 }
 
 void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow) {
-  LevelBackground(Bitmap, m, OnRow,
-                  platform::PartsFor(uint64_t{static_cast<uint32_t>(Bitmap.Width())} *
-                                     static_cast<uint32_t>(Bitmap.Height())));
+  LevelBackground(Bitmap, m, OnRow, platform::PartsFor(Bitmap.Width(), Bitmap.Height()));
 }
 
 void LevelBackground(platform::Bitmap& Bitmap, uint8_t m, const platform::ProgressEvent& OnRow,

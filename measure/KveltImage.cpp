@@ -194,6 +194,13 @@ void RunPipeline(const platform::Mask& mask, int32_t margin, std::vector<Erosion
   for (size_t k = 0; k < stages.size(); ++k) flow(k + 1, stages[k].Finish());
 }
 
+// Widens `rect` to take in the pixels left to right of row y.
+void Widen(std::optional<platform::Rect>& rect, int32_t y, int32_t left, int32_t right) {
+  rect = rect ? platform::Rect{std::min(rect->Left, left), std::min(rect->Top, y),
+                               std::max(rect->Right, right), std::max(rect->Bottom, y)}
+              : platform::Rect{left, y, right, y};
+}
+
 // Reports first + trunc(i * (50 / count)) for passes i = 1 to count.
 void ReportPasses(uint8_t count, int32_t first) {
   const double step = static_cast<double>(50.0L / count);
@@ -205,8 +212,7 @@ void ReportPasses(uint8_t count, int32_t first) {
 void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8_t Threshold,
                      uint8_t Channel) {
   ThresholdToMask(Bitmap, Mask, Threshold, Channel,
-                  platform::PartsFor(uint64_t{static_cast<uint32_t>(std::max(Bitmap.Width(), 0))} *
-                                     static_cast<uint32_t>(std::max(Bitmap.Height(), 0))));
+                  platform::PartsFor(Bitmap.Width(), Bitmap.Height()));
 }
 
 void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8_t Threshold,
@@ -233,9 +239,7 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
             // widens the mask's rectangle to the row's set pixels.
             if (MarkRow(values.data(), row.data(), width, Threshold)) {
               const auto [first, last] = Mask.WriteRowApart(y, row.data());
-              rect = rect ? platform::Rect{std::min(rect->Left, first), y,
-                                           std::max(rect->Right, last), rect->Bottom}
-                          : platform::Rect{first, y, last, y};
+              Widen(rect, y, first, last);
             }
           }
           if (band == 0) report(i);
@@ -247,9 +251,7 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
 }
 
 void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count) {
-  FilterMask(Mask, Level, Dilate, Erode, Count,
-             platform::PartsFor(uint64_t{static_cast<uint32_t>(Mask.Width())} *
-                                static_cast<uint32_t>(Mask.Height())));
+  FilterMask(Mask, Level, Dilate, Erode, Count, platform::PartsFor(Mask.Width(), Mask.Height()));
 }
 
 void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count,
@@ -310,10 +312,7 @@ void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, ui
         for (int32_t y = from; y < to; ++y) {
           const auto [left, right] = Mask.WriteRowApart(
               y, result.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-          if (left <= right)
-            rect = rect ? platform::Rect{std::min(rect->Left, left), rect->Top,
-                                         std::max(rect->Right, right), y}
-                        : platform::Rect{left, y, right, y};
+          if (left <= right) Widen(rect, y, left, right);
           if (band == 0) report(y);
         }
       },

@@ -362,9 +362,7 @@ void MeanFilter(platform::Bitmap& Bitmap, int32_t Size) {
 }
 
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey) {
-  MeanFilter(Bitmap, Size, MarginKey,
-             platform::PartsFor(uint64_t{static_cast<uint32_t>(Bitmap.Width())} *
-                                static_cast<uint32_t>(std::max(Bitmap.Height(), 0))));
+  MeanFilter(Bitmap, Size, MarginKey, platform::PartsFor(Bitmap.Width(), Bitmap.Height()));
 }
 
 void MeanFilter(platform::Bitmap& Bitmap, int32_t Size, uint32_t MarginKey, int Parts) {

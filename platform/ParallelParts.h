@@ -22,6 +22,12 @@ inline int PartsFor(uint64_t items) {
   return items < (uint64_t{1} << 20) ? 1 : Cores();
 }
 
+// The threads worth running work over the pixels of a width x height image.
+inline int PartsFor(int32_t width, int32_t height) {
+  return PartsFor(uint64_t{static_cast<uint32_t>(std::max(width, 0))} *
+                  static_cast<uint32_t>(std::max(height, 0)));
+}
+
 template <class Part>
 void RunParts(int parts, Part&& part) {
   std::vector<std::exception_ptr> failures(static_cast<size_t>(std::max(parts, 1)));
