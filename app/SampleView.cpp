@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "app/DecimalText.h"
@@ -69,17 +70,20 @@ void ReloadFile(TForm1& form, TLoaderThread& loader, const std::string& file,
   form.Image1.RemoveSelection();
   form.Image1.Empty();
   if (loader.Path().empty()) StartLoading(loader, file, kept);
+  std::optional<QString> failure;
   try {
     form.Image1.SetImage(loader.Take(
         onProgress, [&form] { form.LoaderFinishWork(); }, [] { BatchPump().Pump(); }));
   } catch (const std::exception& error) {
     form.Image1.Empty();
-    if (!next.empty()) StartLoading(loader, next, kept);
-    Dialogs().ShowMessage(QString::fromStdString(file) + QStringLiteral(" ") +
-                          QString::fromUtf8(error.what()));
+    failure = QString::fromStdString(file) + QStringLiteral(" ") + QString::fromUtf8(error.what());
+  }
+  // The next file decodes meanwhile, also while the operator reads a message.
+  if (!next.empty()) StartLoading(loader, next, kept);
+  if (failure) {
+    Dialogs().ShowMessage(*failure);
     return;
   }
-  if (!next.empty()) StartLoading(loader, next, kept);
   platform::Negative(form.Image1.Image(), onProgress);
   form.LoaderFinishWork();
   platform::ConvertToGrey(form.Image1.Image(), onProgress);
