@@ -5,21 +5,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "TempFolder.h"
-#include "platform/image/ImageFile.h"
 #include "platform/xls/Errors.h"
 #include "platform/xls/ReplaceFile.h"
 
 namespace {
-
-std::string LoadMessage(const std::string& path) {
-  try {
-    platform::LoadImageFile(path);
-  } catch (const platform::ImageError& e) {
-    return e.what();
-  }
-  return "(loaded)";
-}
 
 std::string SaveMessage(const std::string& path) {
   try {
@@ -44,7 +35,7 @@ TEST(SystemErrors, LoaderAndWriterNameTheSameReasons) {
       {folder.File("a.bmp"), "слишком много символических ссылок в пути"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LoadMessage(c.Path), "Не удалось открыть файл «" + c.Path + "»: " + c.Reason);
+    EXPECT_EQ(testimage::LoadError(c.Path), "Не удалось открыть файл «" + c.Path + "»: " + c.Reason);
     EXPECT_EQ(SaveMessage(c.Path), "Не удалось сохранить файл «" + c.Path + "»: " + c.Reason);
   }
 }
