@@ -295,17 +295,15 @@ std::vector<Box> MedianCut(ItemList& items, int32_t n) {
         next.clear();
         size_t size = 0;
         const int most = std::min(Cores(), n - leaves);
-        for (Queue ahead = queue; !ahead.empty() && int(next.size()) < most;
-             ahead.pop())
+        for (Queue ahead = queue; !ahead.empty() && int(next.size()) < most; ahead.pop())
           if (!halves[ahead.top()]) {
             next.push_back(ahead.top());
             size += boxes[ahead.top()].end - boxes[ahead.top()].begin;
           }
         if (size < kMinItemsAhead) next.resize(1);
       }
-      RunParts(int(next.size()), [&](int b) {
-        halves[next[size_t(b)]] = SplitBox(items, boxes[next[size_t(b)]]);
-      });
+      RunParts(int(next.size()),
+               [&](int b) { halves[next[size_t(b)]] = SplitBox(items, boxes[next[size_t(b)]]); });
     }
     queue.pop();
     const std::pair<Box, Box> pair = std::move(*halves[i]);
@@ -489,8 +487,7 @@ class NearestFinder {
 
   // The nearest of the candidates from `first` to `last` (the lower index on a
   // tie), which hold every entry that can be nearest.
-  int32_t Search(const Candidate* first, const Candidate* last, uint32_t key,
-                 int32_t guess) const {
+  int32_t Search(const Candidate* first, const Candidate* last, uint32_t key, int32_t guess) const {
     const Bgr color = KeyToBgr(key);
     int32_t best = 0, bestD = std::numeric_limits<int32_t>::max();
     if (guess >= 0) best = guess, bestD = SquaredDistance(color, palette_[size_t(guess)]);
@@ -520,7 +517,8 @@ class NearestFinder {
       int32_t least = 0, most = 0;
       for (int c = 0; c < 3; ++c) {
         const int hi = lo[size_t(c)] + side - 1;
-        const int outside = e[c] < lo[size_t(c)] ? lo[size_t(c)] - e[c] : (e[c] > hi ? e[c] - hi : 0);
+        const int outside =
+            e[c] < lo[size_t(c)] ? lo[size_t(c)] - e[c] : (e[c] > hi ? e[c] - hi : 0);
         const int far = std::max(e[c] - lo[size_t(c)], hi - e[c]);
         least += outside * outside;
         most += far * far;
@@ -657,18 +655,15 @@ bool ColorQuantizer::LooksManyColoured(const Bitmap& image) {
 }
 
 std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
-    const Bitmap& image, int32_t nColors, const std::function<void(int32_t)>& afterRow,
-    int parts, size_t minColours) {
+    const Bitmap& image, int32_t nColors, const std::function<void(int32_t)>& afterRow, int parts,
+    size_t minColours) {
   if (!FitsBands(image)) return std::nullopt;
   const int32_t height = image.Height();
   const uint64_t pixels = static_cast<uint64_t>(image.Width()) * height;
-  const RowBands rowBands(height,
-                          static_cast<int>(std::min<uint64_t>(
-                              std::max<uint64_t>(static_cast<uint64_t>(std::max(parts, 1)),
-                                                 (pixels + kMaxBandPixels - 1) / kMaxBandPixels),
-                              static_cast<uint64_t>(height))));
+  // FitsBands keeps the pixels below 2^32, so a few hundred bands at most.
+  const RowBands rowBands(
+      height, std::max(parts, static_cast<int>((pixels + kMaxBandPixels - 1) / kMaxBandPixels)));
   const int bands = rowBands.Count();
-  const auto start = [&rowBands](int band) { return rowBands.Start(band); };
   // The pixels' cells and colours; rows are reported on this thread as its
   // band passes them, the others' once all are counted.
   size_t distinct = 0;
@@ -702,30 +697,32 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   const size_t entries = quantizer.palette_.size();
   std::vector<std::vector<uint64_t>> entryPixels(static_cast<size_t>(bands));
   std::vector<std::vector<uint32_t>> entryFirst(static_cast<size_t>(bands));
-  RunParts(bands, [&](int band) {
-    std::vector<uint64_t>& pixelsOf = entryPixels[size_t(band)];
-    std::vector<uint32_t>& firstOf = entryFirst[size_t(band)];
-    pixelsOf.assign(entries, 0);
-    firstOf.assign(entries, kNoPixel);
-    for (int32_t y = start(band); y < start(band + 1); ++y) {
-      const uint32_t row = static_cast<uint32_t>(y) * static_cast<uint32_t>(image.Width());
-      ForEachPixelFetched(
-          image.ScanLine(y), image.Width(),
-          [&](uint32_t key) {
-            // The cell's code, and for a cell of several candidates their
-            // list, ahead of the pixel.
-            const int32_t code = cellEntry[CellOf(key)];
-            if (code < 0) __builtin_prefetch(lists.data() + ~code);
-          },
-          [&](uint32_t key, int32_t x) {
-            const int32_t code = cellEntry[CellOf(key)];
-            const auto entry = static_cast<size_t>(
-                code >= 0 ? code : nearest.Listed(lists.data() + ~code, key));
-            ++pixelsOf[entry];
-            if (firstOf[entry] == kNoPixel) firstOf[entry] = row + static_cast<uint32_t>(x);
-          });
-    }
-  });
+  rowBands.Run(
+      [&](int band, int32_t from, int32_t to) {
+        std::vector<uint64_t>& pixelsOf = entryPixels[size_t(band)];
+        std::vector<uint32_t>& firstOf = entryFirst[size_t(band)];
+        pixelsOf.assign(entries, 0);
+        firstOf.assign(entries, kNoPixel);
+        for (int32_t y = from; y < to; ++y) {
+          const uint32_t row = static_cast<uint32_t>(y) * static_cast<uint32_t>(image.Width());
+          ForEachPixelFetched(
+              image.ScanLine(y), image.Width(),
+              [&](uint32_t key) {
+                // The cell's code, and for a cell of several candidates their
+                // list, ahead of the pixel.
+                const int32_t code = cellEntry[CellOf(key)];
+                if (code < 0) __builtin_prefetch(lists.data() + ~code);
+              },
+              [&](uint32_t key, int32_t x) {
+                const int32_t code = cellEntry[CellOf(key)];
+                const auto entry = static_cast<size_t>(
+                    code >= 0 ? code : nearest.Listed(lists.data() + ~code, key));
+                ++pixelsOf[entry];
+                if (firstOf[entry] == kNoPixel) firstOf[entry] = row + static_cast<uint32_t>(x);
+              });
+        }
+      },
+      [](int32_t) {});  // the count above reported every row
   quantizer.entryPixels_.assign(entries, 0);
   quantizer.entryFirst_.assign(entries, kNoPixel);
   for (int band = 0; band < bands; ++band)
