@@ -216,15 +216,17 @@ void ScannerLook(platform::Bitmap& image, const ScanSpec& scanSpec) {
   const auto across = [&](int32_t y) -> std::vector<double>& { return ring[size_t(y) % ringRows]; };
   for (int32_t y = 0; y < std::min(radius, h); ++y) BlurAcross(image.ScanLine(y), w, kernel, across(y));
   SensorNoise noise(scanSpec.seed);
+  std::vector<const double*> rows(kernel.size());  // the rows blurred across that row y reads
   for (int32_t y = 0; y < h; ++y) {
     // Row y + radius is read before row y is written; the ring's oldest row,
     // y - radius - 1, is needed no more.
     if (y + radius < h) BlurAcross(image.ScanLine(y + radius), w, kernel, across(y + radius));
+    for (int k = -radius; k <= radius; ++k)
+      rows[size_t(k + radius)] = across(std::clamp(y + k, 0, h - 1)).data();
     uint8_t* out = image.ScanLine(y);
     for (size_t i = 0; i < image.RowBytes(); ++i) {
       double sum = 0;
-      for (int k = -radius; k <= radius; ++k)
-        sum += kernel[size_t(k + radius)] * across(std::clamp(y + k, 0, h - 1))[i];
+      for (size_t k = 0; k < kernel.size(); ++k) sum += kernel[k] * rows[k][i];
       out[i] = ClampByte(sum + scanSpec.sensorNoise * noise.Next());
     }
   }
