@@ -49,11 +49,7 @@ void ColorHistogram::AddRow(const uint8_t* row, int32_t width) {
       p += 3 * kBlock;
       continue;
     }
-    for (int i = 0; i < kBlock; ++i, p += 3) {
-      const uint32_t key = WordKey(p);
-      uint32_t& n = counts_.At(key);
-      if (n++ == 0) keys_.push_back(key);
-    }
+    for (int i = 0; i < kBlock; ++i, p += 3) Add(WordKey(p));
   }
   for (; p != last; p += 3) Add(WordKey(p));
   Add(ColorKey(p));
