@@ -26,6 +26,15 @@ uint8_t TForm1::FindRecognitionLevel(const platform::Bitmap& Bitmap, const platf
                                 [this](int32_t per) { LoaderProgress(per); });
 }
 
+FileStepHooks TForm1::BatchHooks() {
+  return {.ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
+          .Progress = [this](int32_t per) { LoaderProgress(per); },
+          .FinishWork = [this] { LoaderFinishWork(); },
+          .StepDone = {},
+          .KeepAnswering = [] { BatchPump().Pump(); },
+          .Loaded = {}};
+}
+
 void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) {
   const QStringList chosen = Dialogs().OpenFiles();
   if (chosen.isEmpty()) return;
@@ -63,16 +72,10 @@ void TForm1::ProcessSample(TThumbnailView* SampleView, TResultGrid* SampleGrid) 
     // The last file measured is the last the sample view needs: its image is
     // kept rather than decoded again.
     TLoadedImage last;
-    const FileStepHooks hooks{
-        .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
-        .Progress = [this](int32_t per) { LoaderProgress(per); },
-        .FinishWork = [this] { LoaderFinishWork(); },
-        .StepDone = {},
-        .KeepAnswering = [] { BatchPump().Pump(); },
-        .Loaded =
-            [&names, &last](const std::string& name, const platform::Bitmap& image) {
-              if (name == names.front()) last = {name, image};
-            }};
+    FileStepHooks hooks = BatchHooks();
+    hooks.Loaded = [&names, &last](const std::string& name, const platform::Bitmap& image) {
+      if (name == names.front()) last = {name, image};
+    };
     ProcessImageFiles(names, Image1, hooks);
 
     QCoreApplication::processEvents();

@@ -33,6 +33,7 @@ class TBarSpinEdit;
 class TResultGrid;
 class TStatusTextPanel;
 class TTaskbarProgress;
+struct FileStepHooks;
 struct TLoadedImage;
 class TThumbnailView;
 
@@ -52,6 +53,9 @@ class TForm1 : public QMainWindow {
   void LoaderProgress(int32_t per);
   // Sets the progress bar to 0.
   void LoaderFinishWork();
+  // The hooks the file steps of a batch report through: the status bar, the
+  // progress bar and the batch's pump (no Loaded hook).
+  FileStepHooks BatchHooks();
   // The save button: asks for a file name and writes the results workbook of
   // what the grids and the toolbar show (cancelled: nothing happens). Throws
   // when a grid text is not a number or the file cannot be written; the file

@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "app/Dialogs.h"
-#include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/RejectOutliers.h"
 #include "app/StatusTextPanel.h"
@@ -151,14 +150,7 @@ void DriverPass(const std::vector<std::string>& names) {
 void WindowPass(TForm1& form, const std::vector<std::string>& names) {
   SetObjectSizeLimits();
   KveltTrace2::Traces.clear();
-  const FileStepHooks hooks{
-      .ShowStatus = [](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
-      .Progress = [&form](int32_t per) { form.LoaderProgress(per); },
-      .FinishWork = [&form] { form.LoaderFinishWork(); },
-      .StepDone = {},
-      .KeepAnswering = [] { BatchPump().Pump(); },
-      .Loaded = {}};
-  ProcessImageFiles(names, form.Image1, hooks);
+  ProcessImageFiles(names, form.Image1, form.BatchHooks());
   QCoreApplication::processEvents();
   RejectOutliers();
   form.Image1.Empty();
