@@ -23,6 +23,40 @@ constexpr uint16_t kCod = 0xff52;
 constexpr uint16_t kCoc = 0xff53;
 constexpr uint16_t kSot = 0xff90;
 constexpr uint16_t kSod = 0xff93;
+constexpr uint16_t kEoc = 0xffd9;
+
+// The marker segments a header may hold in the core coding system, each
+// followed by its length. The codec library skips a marker it does not know
+// by searching for the next one it does, not by its length, so a header with
+// any other marker could hide a coding style from these checks: it is
+// refused.
+bool IsCoreSegment(uint16_t marker) {
+  switch (marker) {
+    case kSiz:
+    case kCod:
+    case kCoc:
+    case 0xff55:  // TLM
+    case 0xff57:  // PLM
+    case 0xff58:  // PLT
+    case 0xff5c:  // QCD
+    case 0xff5d:  // QCC
+    case 0xff5e:  // RGN
+    case 0xff5f:  // POC
+    case 0xff60:  // PPM
+    case 0xff61:  // PPT
+    case 0xff63:  // CRG
+    case 0xff64:  // COM
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Markers of the standard's extensions (capabilities, multi-component
+// transforms and the like): valid files in a variant the loader does not read.
+bool IsExtensionSegment(uint16_t marker) {
+  return marker == 0xff50 || marker == 0xff59 || (marker >= 0xff70 && marker <= 0xff7f);
+}
 
 // Where the codestream starts: at once in a raw codestream, in a JP2 file
 // inside its "jp2c" box. The file's size when there is none; the library then
@@ -67,7 +101,6 @@ struct Siz {
   uint32_t TileWidth = 0, TileHeight = 0, TileLeft = 0, TileTop = 0;
   std::vector<Component> Components;
   uint64_t TilesAcross = 0, TilesDown = 0;
-  bool Complete = false;  // components and offsets parsed and consistent
 };
 
 // A component's coding style: levels, code-block size and precinct sizes.
@@ -84,16 +117,18 @@ struct Styles {
   std::map<uint32_t, Style> ByComponent;  // COC
 };
 
+// Reads the headers the way the codec library will; anything it cannot follow
+// exactly is refused as damaged, so that nothing the library allocates for
+// escapes the counts below.
 class HeaderParser {
  public:
-  HeaderParser(std::span<const uint8_t> bytes, size_t start) : bytes_(bytes), start_(start) {}
+  HeaderParser(const ImageSource& source, size_t start)
+      : source_(source), bytes_(source.Bytes), start_(start) {}
 
-  // False when there is no SIZ segment with a tile grid; the library then
-  // refuses the file. Sets siz.Complete when the rest of it parses too.
-  bool ParseSiz(Siz& siz) {
+  void ParseSiz(Siz& siz) {
     constexpr size_t kFixed = 38;  // Lsiz to Csiz
     if (!Fits(start_, 4 + kFixed) || Big16(At(start_)) != 0xff4f || Big16(At(start_ + 2)) != kSiz) {
-      return false;
+      Fail();
     }
     const uint8_t* p = At(start_ + 4);
     const uint16_t length = Big16(p);
@@ -101,118 +136,115 @@ class HeaderParser {
     siz.Left = Big32(p + 12), siz.Top = Big32(p + 16);
     siz.TileWidth = Big32(p + 20), siz.TileHeight = Big32(p + 24);
     siz.TileLeft = Big32(p + 28), siz.TileTop = Big32(p + 32);
-    if (siz.TileWidth == 0 || siz.TileHeight == 0 || siz.TileLeft >= siz.Width ||
-        siz.TileTop >= siz.Height) {
-      return false;
+    const uint16_t count = Big16(p + 36);
+    if (siz.TileWidth == 0 || siz.TileHeight == 0 || siz.Left >= siz.Width ||
+        siz.Top >= siz.Height || siz.TileLeft > siz.Left || siz.TileTop > siz.Top ||
+        length != kFixed + size_t{3} * count || !Fits(start_ + 4, length) || count == 0) {
+      Fail();
     }
     siz.TilesAcross = CeilDiv(int64_t{siz.Width} - siz.TileLeft, siz.TileWidth);
     siz.TilesDown = CeilDiv(int64_t{siz.Height} - siz.TileTop, siz.TileHeight);
-
-    const uint16_t count = Big16(p + 36);
-    if (length != kFixed + size_t{3} * count || !Fits(start_ + 4, length) || count == 0 ||
-        siz.Left >= siz.Width || siz.Top >= siz.Height || siz.TileLeft > siz.Left ||
-        siz.TileTop > siz.Top) {
-      return true;
-    }
     for (uint16_t c = 0; c < count; ++c) {
       const uint8_t* e = p + kFixed + size_t{3} * c;
-      if (e[1] == 0 || e[2] == 0) return true;
+      if (e[1] == 0 || e[2] == 0) Fail();
       siz.Components.push_back({e[1], e[2]});
     }
     next_ = start_ + 4 + length;
-    siz.Complete = true;
-    return true;
   }
 
   // The main header's styles, up to the first SOT. The tile-parts follow.
-  bool ParseMain(const Siz& siz, Styles& main) { return ParseSegments(siz, next_, main, kSot); }
+  void ParseMain(const Siz& siz, Styles& main) {
+    ParseSegments(siz, next_, main, kSot);
+    if (!main.Default) Fail();
+  }
 
-  // Each tile's own styles, from the headers of its tile-parts; false where
-  // one does not parse.
-  bool ParseTiles(const Siz& siz, std::map<uint32_t, Styles>& tiles) {
+  // Each tile's own styles, from the headers of its tile-parts, up to the end
+  // of the codestream or of the bytes there are.
+  void ParseTiles(const Siz& siz, std::map<uint32_t, Styles>& tiles) {
     size_t at = next_;
-    while (Fits(at, 12) && Big16(At(at)) == kSot) {
+    while (Fits(at, 2) && Big16(At(at)) != kEoc) {
+      if (Big16(At(at)) != kSot) Fail();
+      if (!Fits(at, 12)) return;  // cut short: the library refuses it
       const uint16_t length = Big16(At(at + 2));
       const uint16_t tile = Big16(At(at + 4));
       const uint32_t partLength = Big32(At(at + 6));
-      if (length != 10) return false;
-      size_t end = at;
-      if (!ParseSegments(siz, at + 12, tiles[tile], kSod, &end)) return false;
-      if (partLength == 0) break;  // the last tile-part runs to the end
-      if (partLength < end - at) return false;
+      if (length != 10) Fail();
+      const size_t end = ParseSegments(siz, at + 12, tiles[tile], kSod);
+      if (partLength == 0) return;  // the last tile-part runs to the end
+      if (partLength < end - at) Fail();
       at += partLength;
     }
-    return true;
   }
 
  private:
+  [[noreturn]] void Fail() const { throw CorruptFile(source_.Path, kFormat); }
   bool Fits(size_t at, size_t n) const { return at <= bytes_.size() && n <= bytes_.size() - at; }
   const uint8_t* At(size_t at) const { return bytes_.data() + at; }
 
-  // Marker segments from `at` up to the marker `stop`; `stopAt` receives
-  // where that marker ends.
-  bool ParseSegments(const Siz& siz, size_t at, Styles& styles, uint16_t stop,
-                     size_t* stopAt = nullptr) {
+  // Marker segments from `at` up to the marker `stop`; returns where that
+  // marker ends.
+  size_t ParseSegments(const Siz& siz, size_t at, Styles& styles, uint16_t stop) {
     while (Fits(at, 2)) {
       const uint16_t marker = Big16(At(at));
       if (marker == stop) {
-        if (stopAt != nullptr) *stopAt = at + 2;
         next_ = at;
-        return true;
+        return at + 2;
       }
-      if (!Fits(at, 4)) return false;
+      if (IsExtensionSegment(marker)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        throw UnsupportedVariant(source_.Path, kFormat,
+                                 std::string("маркер FF") + kHex[(marker >> 4) & 15] +
+                                     kHex[marker & 15]);
+      }
+      if (!IsCoreSegment(marker) || !Fits(at, 4)) Fail();
       const uint16_t length = Big16(At(at + 2));
-      if (length < 2 || !Fits(at + 2, length)) return false;
+      if (length < 2 || !Fits(at + 2, length)) Fail();
       const uint8_t* p = At(at + 4);
       const size_t size = length - 2u;
-      if (marker == kCod && !ParseCod(p, size, styles)) return false;
-      if (marker == kCoc && !ParseCoc(siz, p, size, styles)) return false;
+      if (marker == kCod) ParseCod(p, size, styles);
+      if (marker == kCoc) ParseCoc(siz, p, size, styles);
       at += 2 + size_t{length};
     }
-    return false;
+    Fail();
   }
 
-  bool ParseCod(const uint8_t* p, size_t size, Styles& styles) {
-    if (size < 5) return false;
+  void ParseCod(const uint8_t* p, size_t size, Styles& styles) {
+    if (size < 5) Fail();
     styles.Layers = Big16(p + 2);
     Style style;
-    if (!ParseStyle(p[0] & 1, p + 5, size - 5, style)) return false;
+    ParseStyle(p[0] & 1, p + 5, size - 5, style);
     styles.Default = style;
-    return true;
   }
 
-  bool ParseCoc(const Siz& siz, const uint8_t* p, size_t size, Styles& styles) {
+  void ParseCoc(const Siz& siz, const uint8_t* p, size_t size, Styles& styles) {
     const size_t indexBytes = siz.Components.size() < 257 ? 1 : 2;
-    if (size < indexBytes + 1) return false;
+    if (size < indexBytes + 1) Fail();
     const uint32_t component = indexBytes == 1 ? p[0] : Big16(p);
     Style style;
-    if (!ParseStyle(p[indexBytes] & 1, p + indexBytes + 1, size - indexBytes - 1, style)) {
-      return false;
-    }
+    ParseStyle(p[indexBytes] & 1, p + indexBytes + 1, size - indexBytes - 1, style);
     styles.ByComponent[component] = style;
-    return true;
   }
 
   // SPcod or SPcoc: levels, code-block size, style, transform, precincts.
-  static bool ParseStyle(bool precinctsGiven, const uint8_t* p, size_t size, Style& style) {
-    if (size < 5 || p[0] > kMaxLevels || p[1] > 8 || p[2] > 8 || p[1] + p[2] > 8) return false;
+  void ParseStyle(bool precinctsGiven, const uint8_t* p, size_t size, Style& style) const {
+    if (size < 5 || p[0] > kMaxLevels || p[1] > 8 || p[2] > 8 || p[1] + p[2] > 8) Fail();
     style.Levels = p[0];
     style.CodeBlockWidth = p[1] + 2;
     style.CodeBlockHeight = p[2] + 2;
     const size_t resolutions = static_cast<size_t>(style.Levels) + 1;
     if (!precinctsGiven) {
       style.Precincts.fill(0xff);
-      return true;
+      return;
     }
-    if (size < 5 + resolutions) return false;
+    if (size < 5 + resolutions) Fail();
     for (size_t r = 0; r < resolutions; ++r) {
       const uint8_t pp = p[5 + r];
-      if (r > 0 && ((pp & 0x0f) == 0 || (pp >> 4) == 0)) return false;
+      if (r > 0 && ((pp & 0x0f) == 0 || (pp >> 4) == 0)) Fail();
       style.Precincts[r] = pp;
     }
-    return true;
   }
 
+  const ImageSource& source_;
   std::span<const uint8_t> bytes_;
   size_t start_;
   size_t next_ = 0;
@@ -261,22 +293,20 @@ Counts CountTileComponent(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const 
 void CheckCodestreamStructures(const ImageSource& source, bool rawCodestream) {
   const std::span<const uint8_t> bytes = source.Bytes;
   const size_t start = CodestreamStart(bytes, rawCodestream);
-  HeaderParser parser(bytes, start);
+  HeaderParser parser(source, start);
   Siz siz;
-  if (!parser.ParseSiz(siz)) return;
+  parser.ParseSiz(siz);
   const uint64_t codestreamBytes = bytes.size() - start;
   if (siz.TilesAcross * siz.TilesDown > codestreamBytes / kSmallestTilePart) {
     throw CorruptFile(source.Path, kFormat);
   }
-  if (!siz.Complete) return;
   if (siz.Components.size() > kMaxJpeg2000Components) {
     throw UnsupportedVariant(source.Path, kFormat,
                              std::to_string(siz.Components.size()) + " компонентов");
   }
   CheckImageSize(source.Path, int64_t{siz.Width} - siz.Left, int64_t{siz.Height} - siz.Top);
   Styles main;
-  if (!parser.ParseMain(siz, main) || !main.Default) return;
-  // Tile-parts up to the first that does not parse: the library stops there.
+  parser.ParseMain(siz, main);
   std::map<uint32_t, Styles> tiles;
   parser.ParseTiles(siz, tiles);
 

@@ -14,8 +14,11 @@
 //   bytes even when empty): more is refused as a variant not read;
 // - at most four components, as the reader uses.
 // Coding styles come from the main header's COD and COC segments and from any
-// tile-part header's. A codestream whose headers do not parse is left to the
-// library, which refuses it.
+// tile-part header's. Headers are read the way the library reads them; a
+// codestream whose headers cannot be followed exactly (a segment running past
+// the data, a marker that is not a segment of the core coding system, no
+// SOT or EOC after a tile-part) is refused as damaged, and one with a marker
+// of the standard's extensions as a variant not read.
 #include <cstdint>
 
 #include "platform/image/ImageReaders.h"

@@ -103,9 +103,18 @@ std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k) {
       for (int r = 0; r <= j2k.Levels; ++r) to.push_back(static_cast<uint8_t>(precinct * 0x11));
     }
   };
-  cod(out, j2k.PrecinctsInTilePart ? 0 : j2k.Precinct);
   std::vector<uint8_t> tileHeader;
-  if (j2k.PrecinctsInTilePart) cod(tileHeader, j2k.Precinct);
+  std::vector<uint8_t>& styled = j2k.PrecinctsInTilePart ? tileHeader : out;
+  if (j2k.PrecinctsInTilePart || j2k.PrecinctsBehindUnknownMarker) cod(out, 0);
+  if (j2k.PrecinctsBehindUnknownMarker) {
+    std::vector<uint8_t> hidden;
+    cod(hidden, j2k.Precinct);
+    styled.insert(styled.end(), {0xff, 0x48});
+    PutBig(styled, static_cast<uint32_t>(2 + hidden.size()), 2);
+    styled.insert(styled.end(), hidden.begin(), hidden.end());
+  } else {
+    cod(styled, j2k.Precinct);
+  }
   out.insert(out.end(), {0xff, 0x5c});  // QCD: no quantisation, an exponent per band
   PutBig(out, 4 + 3u * j2k.Levels, 2);
   out.push_back(0x40);

@@ -41,6 +41,10 @@ struct J2kDeclaration {
   uint8_t Precinct = 0;
   size_t PacketBytes = 0;
   bool PrecinctsInTilePart = false;
+  // The header holding the precincts puts them behind an unknown marker whose
+  // length covers their COD segment: a reader that skips unknown segments by
+  // their length sees only the main header's plain COD.
+  bool PrecinctsBehindUnknownMarker = false;
 };
 std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k);
 

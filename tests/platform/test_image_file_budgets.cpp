@@ -170,6 +170,16 @@ std::vector<Hostile> HostileFiles() {
              {.Side = 2000, .Precinct = 1, .PacketBytes = 100, .PrecinctsInTilePart = true});
        },
        kCut + "JPEG 2000"},
+      // The same precincts where the codec library finds them and a reader
+      // skipping unknown segments by their length does not.
+      {"Jpeg2000TinyPrecinctsBehindAnUnknownMarker", "hidden.j2k",
+       [](const TempDir&) {
+         return testimage::J2kCodestream({.Side = 2000,
+                                          .Precinct = 1,
+                                          .PacketBytes = 100,
+                                          .PrecinctsBehindUnknownMarker = true});
+       },
+       kCut + "JPEG 2000"},
       // 65535 layers: as many packets per precinct.
       {"Jpeg2000ManyLayers", "layers.j2k",
        [](const TempDir&) {
