@@ -28,6 +28,7 @@
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
 #include "measure/KveltTrace2.h"
+#include "platform/Progress.h"
 
 TForm1* Form1 = nullptr;
 
@@ -130,6 +131,7 @@ TForm1::~TForm1() {
   KveltImage::OnProgress = nullptr;
   KveltColors::OnProgress = nullptr;
   KveltTrace2::OnProgress = nullptr;
+  platform::KeepAnsweringHook = nullptr;
 }
 
 void TForm1::BuildSheet(QWidget* sheet, QToolBar* toolbar, QAction* openButton, TResultGrid* grid,
@@ -183,6 +185,9 @@ void TForm1::FormCreate() {
   KveltImage::OnProgress = progress;
   KveltColors::OnProgress = progress;
   KveltTrace2::OnProgress = progress;
+  // Steps that report nothing for a while (a palette's median cut) still let
+  // the window answer.
+  platform::KeepAnsweringHook = [] { BatchPump().Pump(); };
   // The thumbnail views never enlarge small pictures and scale large ones
   // down bicubically by construction, and Qt paints every widget through a back
   // buffer, so the views and grids need no further settings here.

@@ -10,4 +10,13 @@ namespace platform {
 using ProgressEvent = std::function<void(int32_t percent)>;
 using FinishEvent = std::function<void()>;
 
+// Steps that run a long while between progress reports (a palette's median
+// cut, say) call KeepAnswering() every few milliseconds, so that the window's
+// hook can pump its event queue. The hook belongs to the thread that sets it:
+// work on any other thread calls nothing.
+inline thread_local std::function<void()> KeepAnsweringHook;
+inline void KeepAnswering() {
+  if (KeepAnsweringHook) KeepAnsweringHook();
+}
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/HugePageAllocator.h"
 #include "platform/ParallelParts.h"
+#include "platform/Progress.h"
 #include "platform/RowBands.h"
 
 namespace platform {
@@ -306,6 +307,7 @@ std::vector<Box> MedianCut(ItemList& items, int32_t n) {
                [&](int b) { halves[next[size_t(b)]] = SplitBox(items, boxes[next[size_t(b)]]); });
     }
     queue.pop();
+    KeepAnswering();
     const std::pair<Box, Box> pair = std::move(*halves[i]);
     halves[i].reset();
     split[i] = true;
@@ -683,15 +685,18 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   if (distinct <= std::max({minColours, kMaxExactItems, size_t(quantizer.nColors_)}))
     return std::nullopt;
 
+  KeepAnswering();
   const std::vector<Box> leaves = MedianCut(items, quantizer.nColors_);
   quantizer.palette_ = Means(leaves);
   items.clear();
+  KeepAnswering();
   // The entry of each cell where one entry is nearest to all its colours,
   // else its candidates.
   const NearestFinder nearest(quantizer.palette_);
   std::vector<int32_t> cellEntry;
   std::vector<NearestFinder::Candidate> lists;
   nearest.FindAll(bands, cellEntry, lists);
+  KeepAnswering();
   // Every pixel's entry, band by band: the pixels and the first pixel of
   // each entry.
   const size_t entries = quantizer.palette_.size();
@@ -796,6 +801,7 @@ void ColorQuantizer::BuildMedianCut(size_t distinct) {
   // Colour by colour, box by box: a colour's own box is the likely nearest.
   NearestFinder nearest(palette_);
   for (size_t own = 0; own < leaves.size(); ++own) {
+    KeepAnswering();
     for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
       const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(own));
       entryPixels_[static_cast<size_t>(entry)] += whole[i].count;
@@ -807,7 +813,9 @@ void ColorQuantizer::BuildMedianCut(size_t distinct) {
 void ColorQuantizer::MapToNearest() {
   entryPixels_.assign(palette_.size(), 0);
   NearestFinder nearest(palette_);
+  uint32_t mapped = 0;
   index_.ForEach([&](uint32_t key, uint32_t& value) {
+    if (++mapped % 65536 == 0) KeepAnswering();
     const int32_t entry = nearest(key);
     entryPixels_[static_cast<size_t>(entry)] += value;
     value = static_cast<uint32_t>(entry) + 1;

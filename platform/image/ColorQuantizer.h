@@ -18,6 +18,8 @@
 // taken as 1. An image without pixels counts as grey. The quantizer can be
 // built from the image or from a histogram of its colours, with the same
 // result; either way it knows how many of the counted pixels each entry got.
+// Building the palette and the colour index reports no progress; it calls
+// KeepAnswering() every few milliseconds instead.
 #include <array>
 #include <cstdint>
 #include <functional>

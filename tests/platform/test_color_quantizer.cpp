@@ -5,8 +5,10 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Progress.h"
 #include "platform/RowProgress.h"
 #include "platform/image/ColorQuantizer.h"
 
@@ -408,4 +410,25 @@ TEST(ColorQuantizer, NoiseLooksManyColouredAScanDoesNot) {
   EXPECT_FALSE(ColorQuantizer::OfManyColours(wide, 256, [&rows](int32_t) { ++rows; }, 2,
                                              size_t{1} << 18));
   EXPECT_EQ(rows, 0);
+}
+
+// Building a palette reports no progress, so it keeps the window answering
+// through the hook of the thread that set it; other threads call nothing.
+TEST(ColorQuantizer, BuildingAPaletteKeepsAnswering) {
+  const Bitmap image = RandomImage(640, 480, 37);
+  int calls = 0;
+  platform::KeepAnsweringHook = [&calls] { ++calls; };
+  for (const bool byPixel : {false, true}) {
+    calls = 0;
+    if (byPixel) {
+      ASSERT_TRUE(ColorQuantizer::OfManyColours(image, 256, nullptr, 3, size_t{1} << 18));
+    } else {
+      const ColorQuantizer q(image, 256);
+    }
+    EXPECT_GE(calls, 255) << (byPixel ? "pixel by pixel" : "colour by colour");
+  }
+  calls = 0;
+  std::thread([&image] { const ColorQuantizer q(image, 256); }).join();
+  EXPECT_EQ(calls, 0);
+  platform::KeepAnsweringHook = nullptr;
 }
