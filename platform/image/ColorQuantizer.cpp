@@ -52,6 +52,9 @@ struct ColourCount {
 // Up to this many distinct colours the median cut works on the colours
 // themselves; beyond, on cells of 4 x 4 x 4 levels (2^18 cells at most).
 constexpr size_t kMaxExactItems = size_t{1} << 18;
+// From this many distinct colours on, they are mapped to their entries on
+// several threads.
+constexpr size_t kParallelMapping = size_t{1} << 15;
 constexpr int kCellShift = 2;
 
 // Below this many pixels a colour's sum, count x value, stays below 2^32, so
@@ -797,17 +800,37 @@ void ColorQuantizer::BuildMedianCut(size_t distinct) {
   }
   const std::vector<Box> leaves = MedianCut(whole, nColors_);
   palette_ = Means(leaves);
-  entryPixels_.assign(palette_.size(), 0);
   // Colour by colour, box by box: a colour's own box is the likely nearest.
-  NearestFinder nearest(palette_);
-  for (size_t own = 0; own < leaves.size(); ++own) {
-    KeepAnswering();
-    for (size_t i = leaves[own].begin; i < leaves[own].end; ++i) {
-      const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(own));
-      entryPixels_[static_cast<size_t>(entry)] += whole[i].count;
-      index_.At(whole[i].key) = static_cast<uint32_t>(entry) + 1;
+  // Runs of boxes of about equal numbers of colours go to the cores, each
+  // with a finder and pixel counts of its own; the counted colours' pages of
+  // the index exist already, so the threads only write their own colours.
+  const int parts = distinct >= kParallelMapping ? Cores() : 1;
+  std::vector<size_t> firstLeaf{0};
+  for (size_t own = 0, part = 1, done = 0; own < leaves.size(); ++own) {
+    done += leaves[own].end - leaves[own].begin;
+    if (done * static_cast<size_t>(parts) >= whole.size() * part) {
+      firstLeaf.push_back(own + 1);
+      ++part;
     }
   }
+  firstLeaf.resize(static_cast<size_t>(parts) + 1, leaves.size());
+  std::vector<std::vector<uint64_t>> pixels(static_cast<size_t>(parts),
+                                            std::vector<uint64_t>(palette_.size()));
+  RunParts(parts, [&](int part) {
+    NearestFinder nearest(palette_);
+    std::vector<uint64_t>& own = pixels[size_t(part)];
+    for (size_t leaf = firstLeaf[size_t(part)]; leaf < firstLeaf[size_t(part) + 1]; ++leaf) {
+      KeepAnswering();
+      for (size_t i = leaves[leaf].begin; i < leaves[leaf].end; ++i) {
+        const int32_t entry = nearest(whole[i].key, static_cast<int32_t>(leaf));
+        own[static_cast<size_t>(entry)] += whole[i].count;
+        index_.At(whole[i].key) = static_cast<uint32_t>(entry) + 1;
+      }
+    }
+  });
+  entryPixels_.assign(palette_.size(), 0);
+  for (const std::vector<uint64_t>& own : pixels)
+    for (size_t e = 0; e < own.size(); ++e) entryPixels_[e] += own[e];
 }
 
 void ColorQuantizer::MapToNearest() {

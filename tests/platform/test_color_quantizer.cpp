@@ -146,8 +146,9 @@ TEST(ColorQuantizer, FewColoursKeepExactlyTheirOwnColours) {
 }
 
 TEST(ColorQuantizer, ManyColoursMapToTheirNearestEntry) {
-  // 60000 pixels: the palette is cut from the colours themselves; 300000
-  // pixels (more than 2^18 colours): from cells of colours.
+  // 60000 pixels: the palette is cut from the colours themselves, which are
+  // mapped on several threads; 300000 pixels (more than 2^18 colours): from
+  // cells of colours. Each entry knows the pixels mapped to it.
   struct Case {
     int32_t n, width, height;
   };
@@ -157,6 +158,10 @@ TEST(ColorQuantizer, ManyColoursMapToTheirNearestEntry) {
     const ColorQuantizer q(image, c.n);
     EXPECT_EQ(q.EntryCount(), c.n);
     ExpectNearestEverywhere(image, q);
+    std::vector<uint64_t> pixels(size_t(c.n), 0);
+    for (int32_t y = 0; y < image.Height(); ++y)
+      for (int32_t x = 0; x < image.Width(); ++x) ++pixels[size_t(q.Index(At(image, x, y)))];
+    for (int32_t i = 0; i < c.n; ++i) EXPECT_EQ(q.EntryPixels(i), pixels[size_t(i)]) << i;
   }
 }
 
