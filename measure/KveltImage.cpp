@@ -142,6 +142,7 @@ class ErosionStage {
     const uint8_t* h = here_.data();
     const uint8_t* b = below_.data();
     uint8_t* sums = sums_.data() + 1;  // sums[-1] and sums[width] stay 0
+    const uint8_t* before = sums_.data();  // before[x] is sums[x - 1], x from 0
     uint8_t* out = out_.data();
     size_t x = 0;
     for (; x + 16 <= width; x += 16)
@@ -151,12 +152,12 @@ class ErosionStage {
     const __m128i level = _mm_set1_epi8(static_cast<char>(levelByte));
     x = 0;
     for (; x + 16 <= width; x += 16) {
-      const __m128i count = _mm_add_epi8(_mm_add_epi8(LoadBytes(sums + x - 1), LoadBytes(sums + x)),
+      const __m128i count = _mm_add_epi8(_mm_add_epi8(LoadBytes(before + x), LoadBytes(sums + x)),
                                          LoadBytes(sums + x + 1));
       StoreBytes(out + x, _mm_and_si128(LoadBytes(h + x), _mm_cmpgt_epi8(count, level)));
     }
     for (; x < width; ++x)
-      out[x] = h[x] & static_cast<uint8_t>(sums[x - 1] + sums[x] + sums[x + 1] > levelByte);
+      out[x] = h[x] & static_cast<uint8_t>(before[x] + sums[x] + sums[x + 1] > levelByte);
   }
 
   size_t width_;
