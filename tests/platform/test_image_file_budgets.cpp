@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -226,6 +227,43 @@ TEST(ImageFileBudget, EmptyPacketsItCanCarryLoad) {
   testimage::WriteBytes(path,
                         testimage::J2kCodestream({.Side = 64, .Precinct = 1, .PacketBytes = 24}));
   EXPECT_TRUE(testimage::Contains(testimage::LoadError(path), kCut + "JPEG 2000"));
+}
+
+// Headers are read strictly, but every segment of the core coding system
+// still passes: a comment and tile-part lengths in the main header and a
+// comment in the tile-part header leave the image as it was.
+TEST(ImageFileBudget, OptionalSegmentsOfTheCoreCodingSystemLoad) {
+  TempDir dir;
+  const std::string path = dir.File("plain.j2k");
+  std::vector<int32_t> samples(40 * 30);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int32_t>(i * 7 % 251);
+  testimage::WriteJpeg2000(
+      path, {.Width = 40, .Height = 30, .Components = {samples}, .RawCodestream = true});
+  const platform::Bitmap plain = LoadImageFile(path);
+  std::vector<uint8_t> bytes = testimage::ReadBytes(path);
+  const uint8_t sot[] = {0xff, 0x90};
+  const auto tilePart = static_cast<size_t>(
+      std::search(bytes.begin(), bytes.end(), std::begin(sot), std::end(sot)) - bytes.begin());
+  ASSERT_LT(tilePart + 12, bytes.size());
+  // The tile-part header: a comment after SOT, its length added to Psot.
+  const std::vector<uint8_t> comment{0xff, 0x64, 0, 6, 0, 1, 'k', 'v'};
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(tilePart + 12), comment.begin(),
+               comment.end());
+  uint32_t psot = uint32_t{bytes[tilePart + 6]} << 24 | uint32_t{bytes[tilePart + 7]} << 16 |
+                  uint32_t{bytes[tilePart + 8]} << 8 | bytes[tilePart + 9];
+  psot += static_cast<uint32_t>(comment.size());
+  for (int i = 0; i < 4; ++i) bytes[tilePart + 6 + size_t(i)] = uint8_t(psot >> (24 - 8 * i));
+  // The main header: the same comment and a TLM segment of no entries.
+  const std::vector<uint8_t> tlm{0xff, 0x55, 0, 4, 0, 0};
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(tilePart), tlm.begin(), tlm.end());
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(tilePart), comment.begin(),
+               comment.end());
+  const std::string edited = dir.File("segments.j2k");
+  testimage::WriteBytes(edited, bytes);
+  const platform::Bitmap loaded = LoadImageFile(edited);
+  ASSERT_EQ(loaded.Width(), plain.Width());
+  ASSERT_EQ(loaded.Height(), plain.Height());
+  EXPECT_EQ(0, std::memcmp(loaded.Data(), plain.Data(), plain.ByteCount()));
 }
 
 // The largest scan the budget is for, A3 at 600 dpi, loads; so does an image
