@@ -115,6 +115,7 @@ std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k) {
   } else {
     cod(styled, j2k.Precinct);
   }
+  if (j2k.Capabilities) out.insert(out.end(), {0xff, 0x50, 0, 6, 0, 0, 0, 0});  // CAP, Pcap 0
   out.insert(out.end(), {0xff, 0x5c});  // QCD: no quantisation, an exponent per band
   PutBig(out, 4 + 3u * j2k.Levels, 2);
   out.push_back(0x40);

@@ -45,6 +45,8 @@ struct J2kDeclaration {
   // length covers their COD segment: a reader that skips unknown segments by
   // their length sees only the main header's plain COD.
   bool PrecinctsBehindUnknownMarker = false;
+  // A capabilities segment (of the standard's extensions) in the main header.
+  bool Capabilities = false;
 };
 std::vector<uint8_t> J2kCodestream(const J2kDeclaration& j2k);
 

@@ -181,6 +181,12 @@ std::vector<Hostile> HostileFiles() {
                                           .PrecinctsBehindUnknownMarker = true});
        },
        kCut + "JPEG 2000"},
+      // A valid codestream but for a segment of the standard's extensions.
+      {"Jpeg2000ExtensionMarker", "cap.j2k",
+       [](const TempDir&) {
+         return testimage::J2kCodestream({.Side = 64, .PacketBytes = 24, .Capabilities = true});
+       },
+       "этот вариант формата JPEG 2000 не поддерживается (маркер FF50)"},
       // 65535 layers: as many packets per precinct.
       {"Jpeg2000ManyLayers", "layers.j2k",
        [](const TempDir&) {
