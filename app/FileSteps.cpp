@@ -40,7 +40,7 @@ void TakeImage(TLoaderThread& loader, const std::string& name, TWorkView& image1
   image1.RemoveSelection();
   image1.Empty();
   Status(hooks, "Открытие изображения " + name);
-  image1.SetImage(loader.Take(hooks.Progress, hooks.FinishWork, hooks.KeepAnswering));
+  image1.SetImage(loader.Take(hooks.Progress, hooks.FinishWork));
   if (hooks.Loaded) hooks.Loaded(name, image1.Image());
   Done(hooks, name, "load");
 }
@@ -138,7 +138,7 @@ void ProcessImageFiles(const std::vector<std::string>& names, TWorkView& image1,
   } catch (...) {
     // A decoder may take a while to reach its next report and stop: the
     // window goes on answering meanwhile.
-    for (TLoaderThread& loader : loaders) loader.Abandon(hooks.KeepAnswering);
+    for (TLoaderThread& loader : loaders) loader.Abandon();
     throw;
   }
 }

@@ -42,9 +42,6 @@ struct FileStepHooks {
   // "levelling", "MeanFilter", "FindRecognitionLevel", "ThresholdToMask",
   // "FilterMask" and "TraceObjects". For drivers that time the steps.
   std::function<void(const std::string& name, const char* step)> StepDone;
-  // Called at least every 5 ms while the steps wait for a file to be
-  // decoded: the window pumps its event queue.
-  std::function<void()> KeepAnswering;
   // A file's image as loaded, before it is measured: the window keeps a copy
   // of the last file's for its sample view.
   std::function<void(const std::string& name, const platform::Bitmap& image)> Loaded;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/Progress.h"
 #include "platform/image/ImageFile.h"
 
 namespace {
@@ -53,8 +54,7 @@ void TLoaderThread::Report(int32_t event) {
 }
 
 platform::Bitmap TLoaderThread::Take(const platform::ProgressEvent& onProgress,
-                                     const platform::FinishEvent& onFinish,
-                                     const std::function<void()>& keepAnswering) {
+                                     const platform::FinishEvent& onFinish) {
   std::vector<int32_t> reports;
   size_t next = 0;  // the report handed on next
   const auto handOn = [&](int32_t event) {
@@ -75,7 +75,7 @@ platform::Bitmap TLoaderThread::Take(const platform::ProgressEvent& onProgress,
       for (next = 0; next < reports.size();) handOn(reports[next++]);
       reports.clear();
       next = 0;
-      if (keepAnswering) keepAnswering();
+      platform::KeepAnswering();
     }
   } catch (...) {
     Stop();
@@ -97,13 +97,13 @@ platform::Bitmap TLoaderThread::Take(const platform::ProgressEvent& onProgress,
   return image;
 }
 
-void TLoaderThread::Abandon(const std::function<void()>& keepAnswering) {
+void TLoaderThread::Abandon() {
   if (worker_.joinable()) {
     std::unique_lock lock(mutex_);
     stop_ = true;
     while (!changed_.wait_for(lock, kAnswerInterval, [this] { return done_; })) {
       lock.unlock();
-      if (keepAnswering) keepAnswering();
+      platform::KeepAnswering();
       lock.lock();
     }
     lock.unlock();

@@ -53,18 +53,17 @@ class TLoaderThread {
 
   // Waits for the file started last and returns its image, or raises what
   // the loader raised. While it waits, the loader's reports go to
-  // onProgress and onFinish as they arrive, and keepAnswering is called at
-  // least every kAnswerInterval. An exception from a hook stops the decode
+  // onProgress and onFinish as they arrive, and platform::KeepAnswering() is
+  // called at least every kAnswerInterval. An exception from a hook stops the decode
   // and passes out unchanged, after the loader's finish report, as when the
   // loader calls the hook itself.
   platform::Bitmap Take(const platform::ProgressEvent& onProgress,
-                        const platform::FinishEvent& onFinish,
-                        const std::function<void()>& keepAnswering);
+                        const platform::FinishEvent& onFinish);
 
   // Stops the decode under way, if any, at the loader's next report, calling
-  // keepAnswering at least every kAnswerInterval until its worker has ended;
-  // its image or error is dropped. For a batch that ends early.
-  void Abandon(const std::function<void()>& keepAnswering);
+  // platform::KeepAnswering() at least every kAnswerInterval until its worker
+  // has ended; its image or error is dropped. For a batch that ends early.
+  void Abandon();
 
   static constexpr std::chrono::milliseconds kAnswerInterval{5};
 

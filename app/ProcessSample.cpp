@@ -10,7 +10,6 @@
 
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
-#include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/LoaderThread.h"
 #include "app/RecognitionLevel.h"
@@ -31,7 +30,6 @@ FileStepHooks TForm1::BatchHooks() {
           .Progress = [this](int32_t per) { LoaderProgress(per); },
           .FinishWork = [this] { LoaderFinishWork(); },
           .StepDone = {},
-          .KeepAnswering = [] { BatchPump().Pump(); },
           .Loaded = {}};
 }
 

@@ -11,7 +11,6 @@
 
 #include "app/DecimalText.h"
 #include "app/Dialogs.h"
-#include "app/EventPump.h"
 #include "app/FileSteps.h"
 #include "app/LoaderThread.h"
 #include "app/ResultGrid.h"
@@ -72,8 +71,7 @@ void ReloadFile(TForm1& form, TLoaderThread& loader, const std::string& file,
   if (loader.Path().empty()) StartLoading(loader, file, kept);
   std::optional<QString> failure;
   try {
-    form.Image1.SetImage(loader.Take(
-        onProgress, [&form] { form.LoaderFinishWork(); }, [] { BatchPump().Pump(); }));
+    form.Image1.SetImage(loader.Take(onProgress, [&form] { form.LoaderFinishWork(); }));
   } catch (const std::exception& error) {
     form.Image1.Empty();
     failure = QString::fromStdString(file) + QStringLiteral(" ") + QString::fromUtf8(error.what());

@@ -152,7 +152,6 @@ struct Recorder {
             [this](int32_t per) { Events.push_back("P " + std::to_string(per)); },
             [this] { Events.push_back("F"); },
             {},
-            {},
             {}};
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/LoaderThread.h"
+#include "platform/Progress.h"
 #include "platform/image/ImageFile.h"
 #include "tests/app/SeedScans.h"
 #include "tests/platform/TempFolder.h"
@@ -67,7 +68,9 @@ TEST_F(LoaderThreadTest, HandsTheLoadersReportsOnInOrderOnTheCallersThread) {
     loader.Start(path);
     EXPECT_EQ(loader.Path(), path);
     if (waitFirst) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(loader.Take(taken.Progress(), taken.Finish(), [&answers] { ++answers; }), expected);
+    platform::KeepAnsweringHook = [&answers] { ++answers; };
+    EXPECT_EQ(loader.Take(taken.Progress(), taken.Finish()), expected);
+    platform::KeepAnsweringHook = nullptr;
     EXPECT_EQ(taken.Events, direct.Events) << waitFirst;
     EXPECT_EQ(taken.WrongThread, 0);
     EXPECT_GT(answers, 0);
@@ -89,13 +92,13 @@ TEST_F(LoaderThreadTest, RaisesTheLoadersErrorAndLoadsTheNextFileAfterIt) {
   TLoaderThread loader;
   loader.Start(missing);
   try {
-    loader.Take({}, {}, {});
+    loader.Take({}, {});
     ADD_FAILURE() << "a missing file was loaded";
   } catch (const platform::ImageError& error) {
     EXPECT_EQ(error.what(), expected);
   }
   loader.Start(path);
-  EXPECT_EQ(loader.Take({}, {}, {}).Height(), 20);
+  EXPECT_EQ(loader.Take({}, {}).Height(), 20);
 }
 
 // A hook that fails ends the loading as when the loader calls it itself: its
@@ -111,12 +114,12 @@ TEST_F(LoaderThreadTest, AHookThatFailsEndsTheLoadingAsInTheCallersThread) {
     taken.FailAfter = failAfter;
     TLoaderThread loader;
     loader.Start(path);
-    EXPECT_THROW(loader.Take(taken.Progress(), taken.Finish(), {}), std::runtime_error);
+    EXPECT_THROW(loader.Take(taken.Progress(), taken.Finish()), std::runtime_error);
     EXPECT_EQ(taken.Events, direct.Events) << failAfter;
     EXPECT_TRUE(loader.Path().empty());
     // The loader serves again.
     loader.Start(path);
-    EXPECT_EQ(loader.Take({}, {}, {}).Height(), 400);
+    EXPECT_EQ(loader.Take({}, {}).Height(), 400);
   }
 }
 
@@ -126,7 +129,7 @@ TEST_F(LoaderThreadTest, AGivenImageIsTakenAsDoneWithoutReadingTheFile) {
   TLoaderThread loader;
   loader.Give(folder_.File("gone.bmp"), image);
   EXPECT_EQ(loader.Path(), folder_.File("gone.bmp"));
-  EXPECT_EQ(loader.Take(taken.Progress(), taken.Finish(), {}), image);
+  EXPECT_EQ(loader.Take(taken.Progress(), taken.Finish()), image);
   EXPECT_EQ(taken.Events, (std::vector<std::string>{"P 100", "F"}));
 }
 
@@ -140,10 +143,10 @@ TEST_F(LoaderThreadTest, AFileNeverTakenIsStoppedAndItsWorkerEnds) {
   // Abandoned while the caller goes on answering, and ready for the next.
   TLoaderThread loader;
   loader.Start(path);
-  loader.Abandon([] {});
+  loader.Abandon();
   EXPECT_TRUE(loader.Path().empty());
   loader.Start(path);
-  EXPECT_EQ(loader.Take({}, {}, {}).Height(), 4000);
+  EXPECT_EQ(loader.Take({}, {}).Height(), 4000);
   // A worker still running when its object goes would end the program
   // (std::thread), and a report to the destroyed object would show under
   // the sanitizers.
