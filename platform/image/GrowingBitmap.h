@@ -8,7 +8,8 @@
 // it is first asked for. Once the bands hold an eighth of the image, the
 // data has shown itself to be there: the whole image is allocated, the bands
 // are moved into it and the remaining rows are written in place. So the
-// memory stays within eight times what the rows decoded so far take, and
+// memory stays within eight times what the rows decoded so far take, or one
+// band, whichever is more (a small image is whole after its first band), and
 // only that first eighth is ever copied.
 #include <cstdint>
 #include <vector>

@@ -16,7 +16,8 @@ ImageError OpenFailure(const std::string& path, std::string_view reason) {
   return ImageError("Не удалось открыть файл " + Quoted(path) + ": " + std::string(reason));
 }
 
-// 80000000 as "80 000 000", easier to read in a message.
+}  // namespace
+
 std::string GroupedDigits(int64_t value) {
   const std::string digits = std::to_string(value);
   std::string grouped;
@@ -26,8 +27,6 @@ std::string GroupedDigits(int64_t value) {
   }
   return grouped;
 }
-
-}  // namespace
 
 ImageError CannotOpen(const std::string& path, int errorNumber) {
   switch (errorNumber) {

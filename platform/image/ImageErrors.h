@@ -10,6 +10,9 @@
 
 namespace platform::imagefile {
 
+// 80000000 as "80 000 000", easier to read in a message.
+std::string GroupedDigits(int64_t value);
+
 // Why a file could not be opened or read, from the system's error number.
 ImageError CannotOpen(const std::string& path, int errorNumber);
 ImageError IsFolder(const std::string& path);

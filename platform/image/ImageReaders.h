@@ -13,6 +13,10 @@
 
 namespace platform::imagefile {
 
+// Deflate packs at most 1032 bytes into one: the most a deflated block can
+// expand to, per byte.
+inline constexpr uint64_t kMaxDeflateExpansion = 1032;
+
 struct ImageSource {
   const std::string& Path;         // for messages only
   std::span<const uint8_t> Bytes;  // the whole file

@@ -154,7 +154,7 @@ class HeaderParser {
 
   // The main header's styles, up to the first SOT. The tile-parts follow.
   void ParseMain(const Siz& siz, Styles& main) {
-    ParseSegments(siz, next_, main, kSot);
+    next_ = ParseSegments(siz, next_, main, kSot);
     if (!main.Default) Fail();
   }
 
@@ -169,7 +169,7 @@ class HeaderParser {
       const uint16_t tile = Big16(At(at + 4));
       const uint32_t partLength = Big32(At(at + 6));
       if (length != 10) Fail();
-      const size_t end = ParseSegments(siz, at + 12, tiles[tile], kSod);
+      const size_t end = ParseSegments(siz, at + 12, tiles[tile], kSod) + 2;
       if (partLength == 0) return;  // the last tile-part runs to the end
       if (partLength < end - at) Fail();
       at += partLength;
@@ -182,14 +182,11 @@ class HeaderParser {
   const uint8_t* At(size_t at) const { return bytes_.data() + at; }
 
   // Marker segments from `at` up to the marker `stop`; returns where that
-  // marker ends.
+  // marker starts.
   size_t ParseSegments(const Siz& siz, size_t at, Styles& styles, uint16_t stop) {
     while (Fits(at, 2)) {
       const uint16_t marker = Big16(At(at));
-      if (marker == stop) {
-        next_ = at;
-        return at + 2;
-      }
+      if (marker == stop) return at;
       if (IsExtensionSegment(marker)) {
         static constexpr char kHex[] = "0123456789ABCDEF";
         throw UnsupportedVariant(source_.Path, kFormat,
@@ -297,7 +294,8 @@ void CheckCodestreamStructures(const ImageSource& source, bool rawCodestream) {
   Siz siz;
   parser.ParseSiz(siz);
   const uint64_t codestreamBytes = bytes.size() - start;
-  if (siz.TilesAcross * siz.TilesDown > codestreamBytes / kSmallestTilePart) {
+  const uint64_t tileCount = siz.TilesAcross * siz.TilesDown;
+  if (tileCount > codestreamBytes / kSmallestTilePart) {
     throw CorruptFile(source.Path, kFormat);
   }
   if (siz.Components.size() > kMaxJpeg2000Components) {
@@ -311,7 +309,6 @@ void CheckCodestreamStructures(const ImageSource& source, bool rawCodestream) {
   parser.ParseTiles(siz, tiles);
 
   Counts total;
-  const uint64_t tileCount = siz.TilesAcross * siz.TilesDown;
   for (uint64_t t = 0; t < tileCount; ++t) {
     const auto found = tiles.find(static_cast<uint32_t>(t));
     const Styles* own = found != tiles.end() ? &found->second : nullptr;
@@ -341,7 +338,8 @@ void CheckCodestreamStructures(const ImageSource& source, bool rawCodestream) {
     }
     if (total.Packets > codestreamBytes) throw CorruptFile(source.Path, kFormat);
     if (total.CodeBlocks > kMaxCodeBlocks) {
-      throw UnsupportedVariant(source.Path, kFormat, "более 1 048 576 кодовых блоков");
+      throw UnsupportedVariant(source.Path, kFormat,
+                               "более " + GroupedDigits(kMaxCodeBlocks) + " кодовых блоков");
     }
   }
 }

@@ -77,7 +77,7 @@ Session& OwnerOf(j_common_ptr info) {
 
 bool DamagesPicture(int code) {
   return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
-         code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION;
+         code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION;
 }
 
 void OnMessage(j_common_ptr info, int level) {

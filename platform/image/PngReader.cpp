@@ -26,7 +26,6 @@ namespace platform::imagefile {
 namespace {
 
 constexpr std::string_view kFormat = "PNG";
-constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kSignatureSize = 8;
 
 struct Cursor {
@@ -143,7 +142,7 @@ Bitmap ReadPng(const ImageSource& source) {
   const uint64_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   CheckImageSize(source.Path, width, height);
   const uint64_t pixelBits = uint64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
-  if ((width * height * pixelBits / 8) / kMaxDeflateRatio > ImageDataBytes(source.Bytes)) {
+  if ((width * height * pixelBits / 8) / kMaxDeflateExpansion > ImageDataBytes(source.Bytes)) {
     throw fail();
   }
   if (!RunGuarded(decoder.Jump(), [&] { f = SetUpTransformations(png, info); })) throw fail();

@@ -153,7 +153,7 @@ uint64_t MaxExpansion(uint16_t compression) {
       return 64;
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
-      return 1032;
+      return kMaxDeflateExpansion;
     case COMPRESSION_LZW:  // a 9-bit code stands for at most 4096 bytes
       return 4096 * 8 / 9 + 1;
     default:
@@ -395,7 +395,9 @@ Bitmap ReadTiff(const ImageSource& source) {
   const Tiff tif = Open(memory);
   if (memory.OutOfMemory) throw std::bad_alloc();
   if (!tif) throw CorruptFile(source.Path, kFormat);
-  if (const int pages = CountFullPages(tif.get()); pages > 1) {
+  const int pages = CountFullPages(tif.get());
+  if (memory.OutOfMemory) throw std::bad_alloc();
+  if (pages > 1) {
     throw UnsupportedVariant(source.Path, kFormat, "несколько страниц: " + std::to_string(pages));
   }
   if (TIFFSetDirectory(tif.get(), 0) != 1) throw CorruptFile(source.Path, kFormat);

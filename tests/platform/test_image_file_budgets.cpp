@@ -325,10 +325,6 @@ TEST(ImageFileBudget, TiffPages) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A PNG of 40 x 30 padded with a hole to 4 GB (it takes no disk space) loads,
 // while the peak memory grows by less than 64 MB: the file is mapped, and
 // only the pages the reader looks at are read.
