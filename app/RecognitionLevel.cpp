@@ -23,7 +23,8 @@ KveltHistograms::TKvThresholdHistogram RecognitionHistogram(const platform::Bitm
                                                             int Parts) {
   KveltHistograms::TKvThresholdHistogram histogram;
   // The share of the whole bitmap's height per row, divided in extended
-  // precision and stored as a double; H >= 2 after the guard.
+  // precision and stored as a double; H >= 2, as the caller has checked the
+  // rectangle against the bitmap (RectInImage).
   const double step = static_cast<double>(100.0L / static_cast<long double>(Bitmap.Height()));
   const auto report = [&](int32_t i) {
     const int32_t y = Rect.Top + i;
@@ -92,10 +93,9 @@ uint8_t FindRecognitionLevel(const platform::Bitmap& Bitmap, const platform::Rec
   uint8_t result = 0;
   if (!RectInImage(Rect, Bitmap.Width(), Bitmap.Height())) return result;
 
-  const uint64_t pixels = (uint64_t{static_cast<uint32_t>(Rect.Right - Rect.Left)} + 1) *
-                          (uint64_t{static_cast<uint32_t>(Rect.Bottom - Rect.Top)} + 1);
   KveltHistograms::TKvThresholdHistogram histogram =
-      RecognitionHistogram(Bitmap, Rect, Channel, OnRow, platform::PartsFor(pixels));
+      RecognitionHistogram(Bitmap, Rect, Channel, OnRow,
+                           platform::PartsFor(Rect.Right - Rect.Left + 1, Rect.Bottom - Rect.Top + 1));
 
   if (Smoothing == 255) {
     histogram.Smooth(5);

@@ -14,6 +14,10 @@ namespace KveltColors {
 
 platform::ProgressEvent OnProgress;
 
+// An image of no more colours than may be handed on is counted colour by
+// colour, never quantized pixel by pixel, so its count is there to hand on.
+static_assert(kMaxHandedColours <= platform::ColorQuantizer::kManyColours);
+
 namespace {
 
 constexpr uint32_t kBucketMask = 8191;

@@ -665,24 +665,26 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   if (!FitsBands(image)) return std::nullopt;
   const int32_t height = image.Height();
   const uint64_t pixels = static_cast<uint64_t>(image.Width()) * height;
-  // FitsBands keeps the pixels below 2^32, so a few hundred bands at most.
-  const RowBands rowBands(
-      height, std::max(parts, static_cast<int>((pixels + kMaxBandPixels - 1) / kMaxBandPixels)));
-  const int bands = rowBands.Count();
+  // Counting needs bands short enough for 32-bit sums: FitsBands keeps the
+  // pixels below 2^32, so a few hundred bands at most. The other passes run
+  // on `parts` threads.
+  const int threads = std::max(parts, 1);
+  const RowBands countBands(
+      height, std::max(threads, static_cast<int>((pixels + kMaxBandPixels - 1) / kMaxBandPixels)));
   // The pixels' cells and colours; rows are reported on this thread as its
   // band passes them, the others' once all are counted.
   size_t distinct = 0;
   Items items;
   {
-    std::vector<BandCells> counted(static_cast<size_t>(bands));
-    rowBands.Run(
+    std::vector<BandCells> counted(static_cast<size_t>(countBands.Count()));
+    countBands.Run(
         [&](int band, int32_t from, int32_t to) {
           CountBand(image, from, to, counted[size_t(band)], band == 0 ? &afterRow : nullptr);
         },
         [&afterRow](int32_t y) {
           if (afterRow) afterRow(y);
         });
-    items = MergeBands(counted, bands, distinct);
+    items = MergeBands(counted, threads, distinct);
   }
   ColorQuantizer quantizer(nColors);
   if (distinct <= std::max({minColours, kMaxExactItems, size_t(quantizer.nColors_)}))
@@ -698,14 +700,16 @@ std::optional<ColorQuantizer> ColorQuantizer::OfManyColours(
   const NearestFinder nearest(quantizer.palette_);
   std::vector<int32_t> cellEntry;
   std::vector<NearestFinder::Candidate> lists;
-  nearest.FindAll(bands, cellEntry, lists);
+  nearest.FindAll(threads, cellEntry, lists);
   KeepAnswering();
   // Every pixel's entry, band by band: the pixels and the first pixel of
   // each entry.
   const size_t entries = quantizer.palette_.size();
+  const RowBands mapBands(height, threads);
+  const int bands = mapBands.Count();
   std::vector<std::vector<uint64_t>> entryPixels(static_cast<size_t>(bands));
   std::vector<std::vector<uint32_t>> entryFirst(static_cast<size_t>(bands));
-  rowBands.Run(
+  mapBands.Run(
       [&](int band, int32_t from, int32_t to) {
         std::vector<uint64_t>& pixelsOf = entryPixels[size_t(band)];
         std::vector<uint32_t>& firstOf = entryFirst[size_t(band)];

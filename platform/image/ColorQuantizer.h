@@ -12,8 +12,10 @@
 //   colours the boxes hold cells of 4 x 4 x 4 levels; each entry is the
 //   rounded weighted mean of its box) and every colour maps to its nearest
 //   entry (squared distance; the lower index wins a tie).
-// Mapping is a table look-up by colour, never a palette search per pixel. A
-// colour that is not in the image maps to its nearest entry (in a grey
+// Mapping is a table look-up by colour, never a palette search per pixel,
+// except in a quantizer from OfManyColours, which keeps no colour table:
+// its Index() searches the palette. A colour that is not in the image maps to
+// its nearest entry (in a grey
 // palette: the entry of the mean of its three bytes). nColors below 1 is
 // taken as 1. An image without pixels counts as grey. The quantizer can be
 // built from the image or from a histogram of its colours, with the same
@@ -63,7 +65,6 @@ class ColorQuantizer {
   // Nothing for an image of fewer colours, once its rows are counted, and,
   // without counting, for rows of more than 32,767 pixels or images of 2^32
   // pixels or more.
-  // Colours are mapped by a search of the palette.
   static std::optional<ColorQuantizer> OfManyColours(const Bitmap& image, int32_t nColors,
                                                      const std::function<void(int32_t)>& afterRow,
                                                      int parts, size_t minColours = kManyColours);
