@@ -28,6 +28,12 @@ inline int PartsFor(int32_t width, int32_t height) {
                   static_cast<uint32_t>(std::max(height, 0)));
 }
 
+// Where part `part` of `parts` nearly equal runs of `count` items, in order,
+// starts; PartStart(count, parts, parts) is count.
+inline int64_t PartStart(int64_t count, int part, int parts) {
+  return count * part / parts;
+}
+
 template <class Part>
 void RunParts(int parts, Part&& part) {
   std::vector<std::exception_ptr> failures(static_cast<size_t>(std::max(parts, 1)));

@@ -17,7 +17,7 @@ class RowBands {
 
   int Count() const { return bands_; }
   // The first row of `band`; Start(Count()) is the number of rows.
-  int32_t Start(int band) const { return static_cast<int32_t>(int64_t{rows_} * band / bands_); }
+  int32_t Start(int band) const { return static_cast<int32_t>(PartStart(rows_, band, bands_)); }
 
   // Runs work(band, from, to) for every band at once (rows from to to - 1),
   // band 0 on the calling thread, where it reports its own rows as it passes

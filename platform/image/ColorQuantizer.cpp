@@ -400,7 +400,7 @@ class NearestFinder {
     });
     code.assign(size_t{1} << 18, 0);
     std::vector<std::vector<Candidate>> pools(static_cast<size_t>(parts));
-    const auto first = [parts](int part) { return int((int64_t{1} << 18) * part / parts); };
+    const auto first = [parts](int part) { return int(PartStart(int64_t{1} << 18, part, parts)); };
     RunParts(parts, [&](int part) {
       std::vector<Candidate>& pool = pools[size_t(part)];
       for (int cube = first(part); cube < first(part + 1); ++cube) {
@@ -469,7 +469,7 @@ class NearestFinder {
   template <class ListOf>
   static Lists BuildLists(int count, int parts, ListOf&& list) {
     std::vector<Lists> part(static_cast<size_t>(parts));
-    const auto first = [count, parts](int p) { return int(int64_t{count} * p / parts); };
+    const auto first = [count, parts](int p) { return int(PartStart(count, p, parts)); };
     RunParts(parts, [&](int p) {
       Lists& own = part[size_t(p)];
       for (int cube = first(p); cube < first(p + 1); ++cube) {
@@ -604,8 +604,7 @@ Items MergeBands(const std::vector<BandCells>& bands, int parts, size_t& distinc
   std::vector<size_t> seen(static_cast<size_t>(parts), 0);
   RunParts(parts, [&](int part) {
     const auto first = [parts](int p, uint32_t total) {
-      return static_cast<uint32_t>(uint64_t{total} * static_cast<uint32_t>(p) /
-                                   static_cast<uint32_t>(parts));
+      return static_cast<uint32_t>(PartStart(total, p, parts));
     };
     for (uint32_t w = first(part, 1 << 18); w < first(part + 1, 1 << 18); ++w) {
       uint64_t bits = 0;
