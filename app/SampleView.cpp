@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DecimalText.h"
 #include "app/Dialogs.h"
@@ -18,6 +19,7 @@
 #include "app/ThumbnailView.h"
 #include "app/Unit1.h"
 #include "measure/KveltDPI.h"
+#include "platform/ParallelParts.h"
 #include "platform/RowProgress.h"
 #include "platform/image/Grey.h"
 #include "platform/image/Negative.h"
@@ -104,6 +106,36 @@ void AppendSeed(TThumbnailView& view, TResultGrid& grid, const KveltTrace2::TTra
   grid.SetCellFloat(2, row, widthMm);
 }
 
+// The pictures of the next shown objects of one file, made together on the
+// cores a batch at a time and handed out in the objects' order.
+class TPicturesAhead {
+ public:
+  // The picture of Objects[p], a shown object of the file whose image is
+  // `Image`.
+  const platform::Bitmap& Take(const KveltTrace2::TTraces& Objects, size_t p,
+                               const platform::Bitmap& Image) {
+    if (next_ == batch_.size() || batch_[next_] != &Objects[p]) {
+      std::vector<const KveltTrace2::TTraceInfo*> upcoming;
+      for (size_t q = p; q < Objects.size() && Objects[q].FileName == Objects[p].FileName &&
+                         upcoming.size() < kLookAhead;
+           ++q)
+        if (IsShownObject(Objects[q])) upcoming.push_back(&Objects[q]);
+      upcoming.resize(PicturesAtOnce(upcoming));
+      pictures_ = MakeSeedPictures(Image, upcoming, platform::Cores());
+      batch_ = std::move(upcoming);
+      next_ = 0;
+    }
+    return pictures_[next_++];
+  }
+
+ private:
+  static constexpr size_t kLookAhead = 64;
+
+  std::vector<const KveltTrace2::TTraceInfo*> batch_;
+  std::vector<platform::Bitmap> pictures_;
+  size_t next_ = 0;
+};
+
 }  // namespace
 
 bool IsShownObject(const KveltTrace2::TTraceInfo& Object) {
@@ -143,7 +175,7 @@ void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid
   const auto count = static_cast<int32_t>(objects.size());
   // 100 / (N - 1) per object; a single object has no step and shows 0.
   const platform::RowProgress progress(count);
-  platform::Bitmap crop;  // one bitmap for every picture of the pass
+  TPicturesAhead pictures;
   std::string currentFile;
   TLoaderThread loader;
 
@@ -161,8 +193,8 @@ void TForm1::BuildSampleView(TThumbnailView* SampleView, TResultGrid* SampleGrid
       }
       if (Image1.IsEmpty() || !IsShownObject(object)) return;
 
-      MakeSeedPicture(Image1, object, crop);
-      AppendSeed(*SampleView, *SampleGrid, object, p, crop);
+      AppendSeed(*SampleView, *SampleGrid, object, p,
+                 pictures.Take(objects, static_cast<size_t>(p), Image1.Image()));
       SampleView->CenterSelected();
       LoaderProgress(count > 1 ? progress.Percent(p) : 0);
     });

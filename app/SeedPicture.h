@@ -1,21 +1,37 @@
 #pragma once
 // The picture of one measured object for its thumbnail: the object's pixels
-// cut out of the working view's image along its contour, on white, turned so
-// that its longest chord lies horizontal, mirrored top to bottom when its
+// cut out of the working image along its contour, on white, turned so that
+// its longest chord lies horizontal, mirrored top to bottom when its
 // orientation (parameter 18) is below 1, and cropped to its content
 // (tolerance 1 against white).
 //
-// The cut-out selects the pixels inside the closed contour polygon (holes
-// included) plus every contour pixel, then copies them into `Crop`, which is
-// made the size of the object's bounds. All the work is confined to the
-// bounds: the selection is removed first (costing the previous selection's
-// box) and the polygon is filled over its own rows only.
-#include "app/WorkView.h"
+// The cut-out takes the pixels inside the closed contour polygon (holes
+// included) plus every contour pixel, as a selection of the image would hold
+// them, and copies them into `Crop`, made the size of the object's bounds,
+// at their places from the selection's top left corner. All the work is
+// confined to the selection's rectangle, and the image is only read, so
+// pictures of different objects can be made at once.
+#include <cstddef>
+#include <span>
+#include <vector>
+
 #include "measure/KveltTrace2.h"
 #include "platform/image/Bitmap.h"
 
 // Makes `Crop` the picture of `Object`, whose contour and bounds are pixel
-// positions in `Image1`'s image. `Crop` is reused from object to object so
-// that its storage is not reallocated for every one.
-void MakeSeedPicture(TWorkView& Image1, const KveltTrace2::TTraceInfo& Object,
+// positions in `Image`. `Crop` may be reused from object to object so that
+// its storage is not reallocated for every one.
+void MakeSeedPicture(const platform::Bitmap& Image, const KveltTrace2::TTraceInfo& Object,
                      platform::Bitmap& Crop);
+
+// The pictures of `Objects`, in their order, made on up to `Parts` threads,
+// this one among them. A failure of any is raised once all have stopped.
+std::vector<platform::Bitmap> MakeSeedPictures(
+    const platform::Bitmap& Image, std::span<const KveltTrace2::TTraceInfo* const> Objects,
+    int Parts);
+
+// How many of `Objects`, from the first, to make pictures of at once, so
+// that the window's thread waits for them a few milliseconds at most: up to
+// 64 objects and about 4 million pixels of their bounds; at least one when
+// there are any.
+size_t PicturesAtOnce(std::span<const KveltTrace2::TTraceInfo* const> Objects);

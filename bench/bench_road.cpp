@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
 #include "measure/KveltTrace2.h"
+#include "platform/ParallelParts.h"
 #include "platform/image/Grey.h"
 #include "platform/image/Negative.h"
 #include "synth/ScanFile.h"
@@ -78,15 +80,17 @@ struct Stage {
   bool perObject = false;  // its work grows with the number of shown objects
 };
 
-// The sample view's picture of every shown object, into one bitmap reused
-// from object to object as the view's pass does.
+// The sample view's picture of every shown object, made on the cores a
+// batch at a time as the view's pass makes them.
 void PictureAll(Road& road) {
-  platform::Bitmap picture;
-  road.shown = 0;
-  for (const TTraceInfo& r : Traces) {
-    if (!IsShownObject(r)) continue;
-    MakeSeedPicture(road.view, r, picture);
-    ++road.shown;
+  std::vector<const TTraceInfo*> shown;
+  for (const TTraceInfo& r : Traces)
+    if (IsShownObject(r)) shown.push_back(&r);
+  road.shown = shown.size();
+  for (std::span<const TTraceInfo* const> left(shown); !left.empty();) {
+    const size_t n = PicturesAtOnce(left);
+    MakeSeedPictures(road.view.Image(), left.first(n), platform::Cores());
+    left = left.subspan(n);
   }
 }
 
@@ -133,7 +137,7 @@ const std::vector<Stage> kThumbnailPass = {
        platform::Negative(r.view.Image());
        platform::ConvertToGrey(r.view.Image());
      }},
-    {"MakeSeedPicture of every shown object", PictureAll, true},
+    {"MakeSeedPictures of every shown object", PictureAll, true},
 };
 
 // --- Timing. ---

@@ -11,26 +11,13 @@ void Mask::Allocate(int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
   bits_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  hasBounds_ = false;
   bounds_ = {};
-}
-
-void Mask::Widen(int32_t x, int32_t y) {
-  if (!hasBounds_) {
-    bounds_ = {x, y, x, y};
-    hasBounds_ = true;
-    return;
-  }
-  bounds_.Left = std::min(bounds_.Left, x);
-  bounds_.Top = std::min(bounds_.Top, y);
-  bounds_.Right = std::max(bounds_.Right, x);
-  bounds_.Bottom = std::max(bounds_.Bottom, y);
 }
 
 void Mask::SetPixel(int32_t x, int32_t y, bool value) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   bits_[Index(x, y)] = value ? 1 : 0;
-  if (value) Widen(x, y);
+  if (value) bounds_.Take(x, y);
 }
 
 void Mask::SetRun(int32_t y, int32_t left, int32_t right) {
@@ -39,8 +26,8 @@ void Mask::SetRun(int32_t y, int32_t left, int32_t right) {
   right = std::min(right, width_ - 1);
   if (left > right) return;
   std::fill_n(bits_.data() + Index(left, y), right - left + 1, uint8_t{1});
-  Widen(left, y);
-  Widen(right, y);
+  bounds_.Take(left, y);
+  bounds_.Take(right, y);
 }
 
 namespace {
@@ -57,8 +44,8 @@ uint64_t Word(const uint8_t* p) {
 void Mask::WriteRow(int32_t y, const uint8_t* values) {
   const auto [first, last] = WriteRowApart(y, values);
   if (first > last) return;
-  Widen(first, y);
-  Widen(last, y);
+  bounds_.Take(first, y);
+  bounds_.Take(last, y);
 }
 
 std::pair<int32_t, int32_t> Mask::WriteRowApart(int32_t y, const uint8_t* values) {
@@ -80,21 +67,21 @@ std::pair<int32_t, int32_t> Mask::WriteRowApart(int32_t y, const uint8_t* values
 }
 
 void Mask::Include(const Rect& rect) {
-  Widen(rect.Left, rect.Top);
-  Widen(rect.Right, rect.Bottom);
+  bounds_.Take(rect.Left, rect.Top);
+  bounds_.Take(rect.Right, rect.Bottom);
 }
 
 void Mask::Empty() {
   // Every set pixel lies inside the rectangle (setting a pixel widens it), so
   // clearing the rectangle clears the mask: removing a small selection from
   // a large image costs the selection's size, not the image's.
-  if (hasBounds_) {
-    for (int32_t y = bounds_.Top; y <= bounds_.Bottom; ++y) {
-      uint8_t* row = bits_.data() + Index(bounds_.Left, y);
-      std::fill(row, row + (bounds_.Right - bounds_.Left + 1), uint8_t{0});
+  if (!bounds_.IsEmpty()) {
+    const Rect& box = bounds_.Get();
+    for (int32_t y = box.Top; y <= box.Bottom; ++y) {
+      uint8_t* row = bits_.data() + Index(box.Left, y);
+      std::fill(row, row + (box.Right - box.Left + 1), uint8_t{0});
     }
   }
-  hasBounds_ = false;
   bounds_ = {};
 }
 

@@ -44,22 +44,20 @@ class Mask {
   // Clears every pixel and resets the rectangle.
   void Empty();
   // True when no pixel has been set since the last Empty.
-  bool IsEmpty() const { return !hasBounds_; }
+  bool IsEmpty() const { return bounds_.IsEmpty(); }
   // The rectangle of the pixels set since the last Empty (inclusive). When
   // pixels were cleared after being set it may be larger than they are now.
-  Rect Bounds() const { return bounds_; }
+  Rect Bounds() const { return bounds_.Get(); }
 
  private:
   size_t Index(int32_t x, int32_t y) const {
     return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
   }
-  void Widen(int32_t x, int32_t y);
 
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<uint8_t> bits_;
-  bool hasBounds_ = false;
-  Rect bounds_{};
+  BoundingRect bounds_;
 };
 
 }  // namespace platform

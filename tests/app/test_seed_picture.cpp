@@ -1,10 +1,19 @@
 // The picture of one object: the cut-out along the contour with every
-// contour pixel, the turn, the flip and the crop.
+// contour pixel, the turn, the flip and the crop; the same as a selection of
+// the working view gives, and the same made many at once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "app/FileSteps.h"
 #include "app/SeedPicture.h"
+#include "app/SegmentDirection.h"
 #include "app/WorkView.h"
+#include "platform/image/CropToContent.h"
 #include "platform/image/Flip.h"
+#include "platform/image/Rotate.h"
+#include "synth/SyntheticScan.h"
 
 namespace {
 
@@ -44,7 +53,7 @@ class SeedPictureTest : public ::testing::Test {
 
 TEST_F(SeedPictureTest, CutsOutTheObjectWithItsWholeContourOnWhite) {
   platform::Bitmap crop;
-  MakeSeedPicture(view, object, crop);
+  MakeSeedPicture(view.Image(), object, crop);
   ASSERT_EQ(crop.Width(), 5);
   ASSERT_EQ(crop.Height(), 3);
   for (int32_t y = 0; y < 3; ++y) {
@@ -58,7 +67,7 @@ TEST_F(SeedPictureTest, CutsOutTheObjectWithItsWholeContourOnWhite) {
   // The next object starts from a clean selection and the same bitmap.
   object.Factors[18].Value = 0.5;
   platform::Bitmap mirrored;
-  MakeSeedPicture(view, object, mirrored);
+  MakeSeedPicture(view.Image(), object, mirrored);
   platform::FlipVertical(crop);
   EXPECT_EQ(mirrored, crop);
 }
@@ -69,7 +78,7 @@ TEST_F(SeedPictureTest, TurnsAVerticalChordAcross) {
   object.ChordEndX = 5;
   object.ChordEndY = 4;
   platform::Bitmap crop;
-  MakeSeedPicture(view, object, crop);
+  MakeSeedPicture(view.Image(), object, crop);
   ASSERT_EQ(crop.Width(), 3);
   ASSERT_EQ(crop.Height(), 5);
   // Turned clockwise, the top row becomes the right-hand column.
@@ -81,4 +90,97 @@ TEST_F(SeedPictureTest, TurnsAVerticalChordAcross) {
       EXPECT_EQ(crop.Pixel(x, y), expected) << x << "," << y;
     }
   }
+}
+
+namespace {
+
+// The picture as the working view's selection makes it: the polygon filled
+// into the selection, every contour pixel added, the selected pixels copied
+// from the selection's top left corner; then the turn, the flip and the crop.
+platform::Bitmap ThroughTheSelection(TWorkView& view, const KveltTrace2::TTraceInfo& object) {
+  const platform::Rect& box = object.Bounds;
+  platform::Bitmap crop(box.Right - box.Left + 1, box.Bottom - box.Top + 1, platform::kWhite);
+  view.RemoveSelection();
+  const size_t count =
+      std::min(static_cast<size_t>(std::max(object.PointCount, 0)), object.Points.size());
+  for (size_t i = 0; i < count; ++i) view.AddPolygonPoint(object.Points[i].X, object.Points[i].Y);
+  view.EndPolygon();
+  for (size_t i = 0; i + 1 < count; ++i)
+    view.Selection().SetPixel(object.Points[i].X, object.Points[i].Y, true);
+  view.CopySelectedPixels(crop);
+  platform::Rotate(crop,
+                   ChordTurnAngle(object.ChordStartX, object.ChordStartY, object.ChordEndX,
+                                  object.ChordEndY),
+                   platform::kWhite);
+  if (object.Factors[18].Value < 1.0) platform::FlipVertical(crop);
+  platform::CropToContent(crop, 1, platform::kWhite);
+  return crop;
+}
+
+}  // namespace
+
+TEST(SeedPictures, AreThoseOfTheSelectionAlsoForOddRecords) {
+  // The objects of a noisy scan (seeds of one colour, as a sample's are),
+  // then records no tracing makes: a contour partly or wholly off the image,
+  // points and count that disagree, no points, bounds smaller than the
+  // contour.
+  synth::ScanSpec scan = synth::DozenSeeds(6);
+  for (synth::SeedSpec& seed : scan.seeds) seed.colour = scan.seeds[0].colour;
+  TWorkView view;
+  view.SetImage(synth::RenderScan(scan));
+  KveltTrace2::Traces.clear();
+  SetObjectSizeLimits();
+  int32_t first = 0;
+  MeasureWorkImage("scan", view, first, FileStepHooks{});
+  std::vector<KveltTrace2::TTraceInfo> objects = KveltTrace2::Traces;
+  ASSERT_GE(objects.size(), 10u);
+  const KveltTrace2::TTraceInfo traced = objects[0];
+  const int32_t w = view.Image().Width(), h = view.Image().Height();
+  const auto shifted = [&traced](int32_t dx, int32_t dy) {
+    KveltTrace2::TTraceInfo odd = traced;
+    for (platform::Point& p : odd.Points) p = {p.X + dx, p.Y + dy};
+    odd.Bounds = {traced.Bounds.Left + dx, traced.Bounds.Top + dy, traced.Bounds.Right + dx,
+                  traced.Bounds.Bottom + dy};
+    return odd;
+  };
+  objects.push_back(shifted(-traced.Bounds.Left - 5, 0));           // over the left edge
+  objects.push_back(shifted(w - 1 - traced.Bounds.Right + 6, h));    // wholly off the image
+  objects.push_back(shifted(0, h - 1 - traced.Bounds.Bottom + 4));  // over the bottom edge
+  objects.push_back(traced);
+  objects.back().PointCount += 100;  // more than there are points
+  objects.push_back(traced);
+  objects.back().PointCount /= 2;  // an open part of the contour
+  objects.push_back(traced);
+  objects.back().Points.clear();
+  objects.push_back(traced);
+  objects.back().Bounds.Right -= 4;  // a crop narrower than the selection
+  objects.back().Bounds.Bottom -= 3;
+
+  std::vector<const KveltTrace2::TTraceInfo*> all;
+  for (const KveltTrace2::TTraceInfo& object : objects) all.push_back(&object);
+  const std::vector<platform::Bitmap> together = MakeSeedPictures(view.Image(), all, 4);
+  ASSERT_EQ(together.size(), objects.size());
+  platform::Bitmap alone;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const platform::Bitmap expected = ThroughTheSelection(view, objects[i]);
+    MakeSeedPicture(view.Image(), objects[i], alone);
+    EXPECT_EQ(alone, expected) << "object " << i;
+    EXPECT_EQ(together[i], expected) << "object " << i;
+  }
+  KveltTrace2::Traces.clear();
+}
+
+TEST(SeedPictures, AreMadeAFewMillisecondsAtATime) {
+  KveltTrace2::TTraceInfo small, large;
+  small.Bounds = {0, 0, 99, 59};
+  large.Bounds = {0, 0, 2999, 1999};  // 6 million pixels
+  std::vector<const KveltTrace2::TTraceInfo*> objects(100, &small);
+  EXPECT_EQ(PicturesAtOnce(objects), 64u);
+  EXPECT_EQ(PicturesAtOnce(std::span(objects).first(10)), 10u);
+  EXPECT_EQ(PicturesAtOnce({}), 0u);
+  objects[0] = &large;
+  EXPECT_EQ(PicturesAtOnce(objects), 1u);  // at least one, however large
+  objects[0] = &small;
+  objects[1] = &large;
+  EXPECT_EQ(PicturesAtOnce(objects), 2u);
 }
