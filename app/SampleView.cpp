@@ -111,7 +111,7 @@ void AppendSeed(TThumbnailView& view, TResultGrid& grid, const KveltTrace2::TTra
 class TPicturesAhead {
  public:
   // The picture of Objects[p], a shown object of the file whose image is
-  // `Image`.
+  // `Image`; what stopped it from being made is raised here.
   const platform::Bitmap& Take(const KveltTrace2::TTraces& Objects, size_t p,
                                const platform::Bitmap& Image) {
     if (next_ == batch_.size() || batch_[next_] != &Objects[p]) {
@@ -125,14 +125,16 @@ class TPicturesAhead {
       batch_ = std::move(upcoming);
       next_ = 0;
     }
-    return pictures_[next_++];
+    const TSeedPicture& taken = pictures_[next_++];
+    if (taken.Failure) std::rethrow_exception(taken.Failure);
+    return taken.Picture;
   }
 
  private:
   static constexpr size_t kLookAhead = 64;
 
   std::vector<const KveltTrace2::TTraceInfo*> batch_;
-  std::vector<platform::Bitmap> pictures_;
+  std::vector<TSeedPicture> pictures_;
   size_t next_ = 0;
 };
 

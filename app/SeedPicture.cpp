@@ -82,16 +82,21 @@ void MakeSeedPicture(const platform::Bitmap& Image, const KveltTrace2::TTraceInf
   platform::CropToContent(Crop, 1, kCropBackground);
 }
 
-std::vector<platform::Bitmap> MakeSeedPictures(
+std::vector<TSeedPicture> MakeSeedPictures(
     const platform::Bitmap& Image, std::span<const KveltTrace2::TTraceInfo* const> Objects,
     int Parts) {
-  std::vector<platform::Bitmap> pictures(Objects.size());
+  std::vector<TSeedPicture> pictures(Objects.size());
   // Objects differ in size, so each thread takes the next object left.
   std::atomic<size_t> next{0};
   platform::RunParts(std::clamp(Parts, 1, static_cast<int>(std::max<size_t>(Objects.size(), 1))),
                      [&](int) {
-                       for (size_t i; (i = next++) < Objects.size();)
-                         MakeSeedPicture(Image, *Objects[i], pictures[i]);
+                       for (size_t i; (i = next++) < Objects.size();) {
+                         try {
+                           MakeSeedPicture(Image, *Objects[i], pictures[i].Picture);
+                         } catch (...) {
+                           pictures[i].Failure = std::current_exception();
+                         }
+                       }
                      });
   return pictures;
 }

@@ -12,6 +12,7 @@
 // confined to the selection's rectangle, and the image is only read, so
 // pictures of different objects can be made at once.
 #include <cstddef>
+#include <exception>
 #include <span>
 #include <vector>
 
@@ -24,9 +25,16 @@
 void MakeSeedPicture(const platform::Bitmap& Image, const KveltTrace2::TTraceInfo& Object,
                      platform::Bitmap& Crop);
 
+// A picture, or what stopped it from being made.
+struct TSeedPicture {
+  platform::Bitmap Picture;
+  std::exception_ptr Failure;
+};
+
 // The pictures of `Objects`, in their order, made on up to `Parts` threads,
-// this one among them. A failure of any is raised once all have stopped.
-std::vector<platform::Bitmap> MakeSeedPictures(
+// this one among them. An object whose picture fails keeps its failure, to
+// be raised when its turn comes; the others are made all the same.
+std::vector<TSeedPicture> MakeSeedPictures(
     const platform::Bitmap& Image, std::span<const KveltTrace2::TTraceInfo* const> Objects,
     int Parts);
 

@@ -3,6 +3,7 @@
 // the working view gives, and the same made many at once.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,16 +159,40 @@ TEST(SeedPictures, AreThoseOfTheSelectionAlsoForOddRecords) {
 
   std::vector<const KveltTrace2::TTraceInfo*> all;
   for (const KveltTrace2::TTraceInfo& object : objects) all.push_back(&object);
-  const std::vector<platform::Bitmap> together = MakeSeedPictures(view.Image(), all, 4);
+  const std::vector<TSeedPicture> together = MakeSeedPictures(view.Image(), all, 4);
   ASSERT_EQ(together.size(), objects.size());
   platform::Bitmap alone;
   for (size_t i = 0; i < objects.size(); ++i) {
     const platform::Bitmap expected = ThroughTheSelection(view, objects[i]);
     MakeSeedPicture(view.Image(), objects[i], alone);
     EXPECT_EQ(alone, expected) << "object " << i;
-    EXPECT_EQ(together[i], expected) << "object " << i;
+    EXPECT_FALSE(together[i].Failure) << "object " << i;
+    EXPECT_EQ(together[i].Picture, expected) << "object " << i;
   }
   KveltTrace2::Traces.clear();
+}
+
+TEST(SeedPictures, AFailureStaysWithItsObject) {
+  // A vertex beyond the polygon's range fails that picture alone; the
+  // pictures before and after it are made.
+  platform::Bitmap image(40, 30, platform::Bgr{10, 20, 30});
+  KveltTrace2::TTraceInfo good;
+  good.Points = {{5, 5}, {15, 5}, {15, 12}, {5, 12}, {5, 5}};
+  good.PointCount = 5;
+  good.Bounds = {5, 5, 15, 12};
+  good.ChordStartX = 5, good.ChordStartY = 8, good.ChordEndX = 15, good.ChordEndY = 8;
+  good.Factors[18].Value = 1.0;
+  KveltTrace2::TTraceInfo bad = good;
+  bad.Points[2] = {(int32_t{1} << 30) + 1, 12};  // beyond 2^30
+  const std::vector<const KveltTrace2::TTraceInfo*> objects = {&good, &bad, &good};
+  const std::vector<TSeedPicture> pictures = MakeSeedPictures(image, objects, 3);
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_FALSE(pictures[0].Failure);
+  EXPECT_FALSE(pictures[2].Failure);
+  EXPECT_EQ(pictures[2].Picture, pictures[0].Picture);
+  EXPECT_EQ(pictures[0].Picture.Width(), 11);
+  ASSERT_TRUE(pictures[1].Failure);
+  EXPECT_THROW(std::rethrow_exception(pictures[1].Failure), std::range_error);
 }
 
 TEST(SeedPictures, AreMadeAFewMillisecondsAtATime) {
