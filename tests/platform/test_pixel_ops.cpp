@@ -2,6 +2,8 @@
 // per-pixel and per-row operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "platform/image/Bitmap.h"
@@ -34,6 +36,42 @@ TEST(Negative, TwiceRestoresTheImageAndReportsEveryRow) {
   EXPECT_EQ(reports, (std::vector<int32_t>{25, 50, 75, 100}));
   platform::Negative(b);
   EXPECT_EQ(b, original);
+}
+
+TEST(PixelOps, AMillionPixelsInRowBandsAsRowByRow) {
+  // Large enough for the cores: the same pixels, and every row's report in
+  // order on the calling thread.
+  Bitmap image(1100, 1001);
+  for (size_t i = 0; i < image.ByteCount(); ++i) image.Data()[i] = static_cast<uint8_t>(i * 7 % 251);
+  for (const bool grey : {false, true}) {
+    Bitmap banded = image;
+    std::vector<int32_t> reports;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto onProgress = [&](int32_t percent) {
+      reports.push_back(percent);
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    };
+    if (grey)
+      platform::ConvertToGrey(banded, onProgress);
+    else
+      platform::Negative(banded, onProgress);
+    std::vector<int32_t> expected;
+    Bitmap rowByRow = image;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+      expected.push_back(static_cast<int32_t>((int64_t{y} + 1) * 100 / image.Height()));
+      Bitmap row(image.Width(), 1);
+      std::copy_n(image.ScanLine(y), image.RowBytes(), row.Data());
+      if (grey)
+        platform::ConvertToGrey(row);
+      else
+        platform::Negative(row);
+      std::copy_n(row.Data(), image.RowBytes(), rowByRow.ScanLine(y));
+    }
+    EXPECT_EQ(banded, rowByRow) << grey;
+    EXPECT_EQ(reports, expected) << grey;
+    EXPECT_FALSE(elsewhere);
+  }
 }
 
 TEST(Grey, WeightedSumDividedBy100Truncated) {
