@@ -1,16 +1,20 @@
 // Fuzz target of the measurement of one image on arbitrary small images
 // (FuzzInputs.h): exactly the application's file steps after loading
 // (MeasureWorkImage: levelling, mean filter, recognition level, thresholding,
-// clean-up, tracing). Findings: any sanitizer report, an exception other than
-// the refusal of an image too small to measure, a record that breaks what
-// every accepted object satisfies (Checks.h, held against the cleaned mask),
-// and progress outside 0..100.
+// clean-up, tracing), then the sample view's picture of every object found.
+// Findings: any sanitizer report, an exception other than the refusal of an
+// image too small to measure, a record that breaks what every accepted object
+// satisfies (Checks.h, held against the cleaned mask), progress outside
+// 0..100, and a picture that cannot be made.
 #include <cstdint>
+#include <exception>
 #include <span>
+#include <vector>
 
 #include "Checks.h"
 #include "FuzzInputs.h"
 #include "app/FileSteps.h"
+#include "app/SeedPicture.h"
 #include "measure/KveltColors.h"
 #include "measure/KveltImage.h"
 #include "measure/KveltMean.h"
@@ -39,5 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzcheck::CheckTraces(width, height, image1.Selection());
+  std::vector<const KveltTrace2::TTraceInfo*> objects;
+  for (const KveltTrace2::TTraceInfo& object : KveltTrace2::Traces) objects.push_back(&object);
+  for (const TSeedPicture& picture : MakeSeedPictures(image1.Image(), objects, 1))
+    if (picture.Failure) std::rethrow_exception(picture.Failure);
   return 0;
 }
