@@ -117,7 +117,7 @@ class TPicturesAhead {
     if (next_ == batch_.size() || batch_[next_] != &Objects[p]) {
       std::vector<const KveltTrace2::TTraceInfo*> upcoming;
       for (size_t q = p; q < Objects.size() && Objects[q].FileName == Objects[p].FileName &&
-                         upcoming.size() < kLookAhead;
+                         upcoming.size() < kMostPicturesAtOnce;
            ++q)
         if (IsShownObject(Objects[q])) upcoming.push_back(&Objects[q]);
       upcoming.resize(PicturesAtOnce(upcoming));
@@ -131,8 +131,6 @@ class TPicturesAhead {
   }
 
  private:
-  static constexpr size_t kLookAhead = 64;
-
   std::vector<const KveltTrace2::TTraceInfo*> batch_;
   std::vector<TSeedPicture> pictures_;
   size_t next_ = 0;

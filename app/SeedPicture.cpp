@@ -102,11 +102,10 @@ std::vector<TSeedPicture> MakeSeedPictures(
 }
 
 size_t PicturesAtOnce(std::span<const KveltTrace2::TTraceInfo* const> Objects) {
-  constexpr size_t kMostObjects = 64;
   constexpr int64_t kMostPixels = int64_t{1} << 22;
   int64_t pixels = 0;
   size_t n = 0;
-  while (n < std::min(Objects.size(), kMostObjects) && (n == 0 || pixels < kMostPixels)) {
+  while (n < std::min(Objects.size(), kMostPicturesAtOnce) && (n == 0 || pixels < kMostPixels)) {
     const platform::Rect& box = Objects[n++]->Bounds;
     pixels += std::max<int64_t>(int64_t{box.Right} - box.Left + 1, 0) *
               std::max<int64_t>(int64_t{box.Bottom} - box.Top + 1, 0);

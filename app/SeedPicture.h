@@ -38,8 +38,11 @@ std::vector<TSeedPicture> MakeSeedPictures(
     const platform::Bitmap& Image, std::span<const KveltTrace2::TTraceInfo* const> Objects,
     int Parts);
 
+// The most objects whose pictures are made at once.
+inline constexpr size_t kMostPicturesAtOnce = 64;
+
 // How many of `Objects`, from the first, to make pictures of at once, so
 // that the window's thread waits for them a few milliseconds at most: up to
-// 64 objects and about 4 million pixels of their bounds; at least one when
-// there are any.
+// kMostPicturesAtOnce objects and about 4 million pixels of their bounds; at
+// least one when there are any.
 size_t PicturesAtOnce(std::span<const KveltTrace2::TTraceInfo* const> Objects);

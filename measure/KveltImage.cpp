@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/ParallelParts.h"
 #include "platform/RowBands.h"
+#include "platform/image/Geometry.h"
 #include "platform/image/RowMeans.h"
 
 namespace KveltImage {
@@ -195,13 +195,6 @@ void RunPipeline(const platform::Mask& mask, int32_t margin, std::vector<Erosion
   for (size_t k = 0; k < stages.size(); ++k) flow(k + 1, stages[k].Finish());
 }
 
-// Widens `rect` to take in the pixels left to right of row y.
-void Widen(std::optional<platform::Rect>& rect, int32_t y, int32_t left, int32_t right) {
-  rect = rect ? platform::Rect{std::min(rect->Left, left), std::min(rect->Top, y),
-                               std::max(rect->Right, right), std::max(rect->Bottom, y)}
-              : platform::Rect{left, y, right, y};
-}
-
 // Reports first + trunc(i * (50 / count)) for passes i = 1 to count.
 void ReportPasses(uint8_t count, int32_t first) {
   const double step = static_cast<double>(50.0L / count);
@@ -225,12 +218,12 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
   // widens a rectangle of its own, which the mask takes in at the end.
   const auto report = [&](int32_t i) { Report(100 - Percent(step, height - 1 - i)); };
   const platform::RowBands bands(height, Parts);
-  std::vector<std::optional<platform::Rect>> marked(static_cast<size_t>(bands.Count()));
+  std::vector<platform::BoundingRect> marked(static_cast<size_t>(bands.Count()));
   bands.Run(
       [&](int band, int32_t from, int32_t to) {
         std::vector<uint8_t> row(static_cast<size_t>(Mask.Width()));
         std::vector<uint8_t> values(static_cast<size_t>(std::max(width, 0)));
-        std::optional<platform::Rect>& rect = marked[static_cast<size_t>(band)];
+        platform::BoundingRect& rect = marked[static_cast<size_t>(band)];
         for (int32_t i = from; i < to; ++i) {
           const int32_t y = height - 1 - i;
           if (y < Mask.Height() && width > 0) {
@@ -240,15 +233,16 @@ void ThresholdToMask(const platform::Bitmap& Bitmap, platform::Mask& Mask, uint8
             // widens the mask's rectangle to the row's set pixels.
             if (MarkRow(values.data(), row.data(), width, Threshold)) {
               const auto [first, last] = Mask.WriteRowApart(y, row.data());
-              Widen(rect, y, first, last);
+              rect.Take(first, y);
+              rect.Take(last, y);
             }
           }
           if (band == 0) report(i);
         }
       },
       report);
-  for (const std::optional<platform::Rect>& rect : marked)
-    if (rect) Mask.Include(*rect);
+  for (const platform::BoundingRect& rect : marked)
+    if (!rect.IsEmpty()) Mask.Include(rect.Get());
 }
 
 void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, uint8_t Count) {
@@ -306,20 +300,23 @@ void FilterMask(platform::Mask& Mask, uint8_t Level, bool Dilate, bool Erode, ui
   Mask.Empty();
   const double step = RowStep(height);
   const auto report = [&](int32_t y) { Report(height == 1 ? 100 : Percent(step, y)); };
-  std::vector<std::optional<platform::Rect>> written(static_cast<size_t>(bands.Count()));
+  std::vector<platform::BoundingRect> written(static_cast<size_t>(bands.Count()));
   bands.Run(
       [&](int band, int32_t from, int32_t to) {
-        std::optional<platform::Rect>& rect = written[static_cast<size_t>(band)];
+        platform::BoundingRect& rect = written[static_cast<size_t>(band)];
         for (int32_t y = from; y < to; ++y) {
           const auto [left, right] = Mask.WriteRowApart(
               y, result.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-          if (left <= right) Widen(rect, y, left, right);
+          if (left <= right) {
+            rect.Take(left, y);
+            rect.Take(right, y);
+          }
           if (band == 0) report(y);
         }
       },
       report);
-  for (const std::optional<platform::Rect>& rect : written)
-    if (rect) Mask.Include(*rect);
+  for (const platform::BoundingRect& rect : written)
+    if (!rect.IsEmpty()) Mask.Include(rect.Get());
 }
 
 }  // namespace KveltImage
